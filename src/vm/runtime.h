@@ -1,0 +1,99 @@
+#pragma once
+#include "config/env_settings.h"
+#include "platform/platform.h"
+#include "vm/commands.h"
+#include "vm/error_log.h"
+#include "vm/task.h"
+#include "vm/value.h"
+#include "vm/variables.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zelk {
+
+// Base of the per-subsystem state records that the runtime owns (frames, sprites,
+// sound channels, open files, ...).  Each subsystem defines its record and an accessor.
+struct SubsystemState {
+    virtual ~SubsystemState() = default;
+};
+
+// The process-wide state of one game run.  Nothing of the runtime lives in mutable
+// globals, so tests build as many fresh runtimes as they like.
+struct Runtime {
+    explicit Runtime(platform::Platform platform);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    platform::Platform platform;
+    config::EnvSettings env;
+    ErrorLog errorLog;
+
+    // Values and variables.
+    ValuePool pool;
+    VariableStore store{pool};
+    VarTable globals;
+
+    // Tasks and commands.
+    std::array<std::unique_ptr<ScriptTask>, kTaskCount> tasks;
+    CommandTable commands;
+
+    // 0 running; 1 a display failure ends the game; 2 the main window is being destroyed.
+    int quitFlag = 0;
+    // Set by the first fatal script error; later reports of the same failing run are
+    // suppressed so that one fault gives one box and one log entry.
+    bool fatalRaised = false;
+
+    // Shared random generator (scripts' rnd/rndf and the shuffle table).
+    uint32_t randomState = 3;
+    int32_t nextRandom() {
+        randomState = randomState * 214013u + 2531011u;
+        return static_cast<int32_t>((randomState >> 16) & 0x7FFF);
+    }
+
+    int32_t cpuSpeed = 33000;
+    bool quitDialog = false;     // a quit or error box is shown over a full screen
+    std::string windowTitle;     // cp932; the main window's title text
+
+    // Subsystem records (filled in by the subsystems that exist in this build).
+    std::unique_ptr<SubsystemState> gfx;
+    std::unique_ptr<SubsystemState> sprite;
+    std::unique_ptr<SubsystemState> display;
+    std::unique_ptr<SubsystemState> text;
+    std::unique_ptr<SubsystemState> resource;
+    std::unique_ptr<SubsystemState> files;
+    std::unique_ptr<SubsystemState> sound;
+    std::unique_ptr<SubsystemState> system;
+
+    // Steps of the shut-down that belong to other subsystems, run in this order by
+    // shutdown(): frames, screen, sound channels, then (after the pool) sound itself
+    // and the script cache.
+    std::function<void(Runtime&)> releaseFrames;
+    std::function<void(Runtime&)> releaseScreen;
+    std::function<void(Runtime&)> releaseSoundChannels;
+    std::function<void(Runtime&)> shutdownSound;
+    std::function<void(Runtime&)> freeScriptCache;
+
+    // Milliseconds of the script clock: the platform clock's low 31 bits.
+    uint32_t nowMs() const {
+        return static_cast<uint32_t>(platform.clock->nowMs() & 0x7FFFFFFFu);
+    }
+
+    // Releases everything in the order the end of a run requires.  Idempotent.
+    void shutdown();
+    bool isShutDown() const { return shutDown_; }
+
+private:
+    bool shutDown_ = false;
+};
+
+// Tasks.
+ScriptTask* createTask(Runtime& rt, int slot);
+void destroyTask(Runtime& rt, int slot);
+// Empties the task's variables and stacks (the state of a freshly loaded task).
+void resetTaskState(Runtime& rt, ScriptTask& task);
+
+} // namespace zelk

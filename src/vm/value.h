@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelk {
+
+// Kinds of a Value cell, with the numbers scripts see (kindof) and save files store.
+enum ValueKind : int32_t {
+    kFree = -1,  // a cell never used since the pool was built
+    kVoid = 0,
+    kInt = 1,
+    kReal = 2,
+    kString = 3,
+    kVarRef = 4,  // register number, not yet looked up
+    kRef = 5,     // address of a variable slot
+    kLabel = 6,   // code offset
+    kConstString = 7,
+    kLabelDiff = 8,
+};
+
+// The kind's name as messages show it (cp932), for kinds -1 to 9; "?" outside.
+const std::string& kindName(int32_t kind);
+
+// A string's bytes.  length counts the terminating NUL that every string the runtime
+// makes carries; text operations stop at the first NUL or at length bytes.
+struct StringData {
+    char* data;
+    int32_t length;
+
+    // Bytes before the first NUL, at most length.
+    size_t textLength() const {
+        if (length <= 0) return 0;
+        const void* nul = std::memchr(data, 0, static_cast<size_t>(length));
+        return nul ? static_cast<size_t>(static_cast<const char*>(nul) - data)
+                   : static_cast<size_t>(length);
+    }
+    std::string_view text() const { return {data, textLength()}; }
+};
+
+struct Value;
+using Slot = Value*;  // a variable element: empty (nullptr) or owning one Value
+
+// One cell of the value pool.  `cell` is the cell's number in the pool; it never
+// changes, and cells never move.
+struct Value {
+    int32_t kind;
+    uint32_t cell;
+    union {
+        int32_t i;
+        float f;
+        StringData* s;
+        Slot* ref;
+    };
+};
+
+// The process-wide pool of Value cells.  Free cells form a stack: the cell released
+// last is the next one handed out, and cells never used are handed out in ascending
+// order, so the cells ever touched are always the lowest-numbered ones.
+//
+// Storage grows in fixed chunks as cells are first touched, so cells never move and a
+// rebuild can keep cells that are still live.
+class ValuePool {
+public:
+    ValuePool() = default;
+    ValuePool(const ValuePool&) = delete;
+    ValuePool& operator=(const ValuePool&) = delete;
+    ~ValuePool();
+
+    // Builds a pool of `capacity` cells, all kind -1.  Cells still live (owned by a
+    // variable or a stack) keep their number and contents; every other cell is
+    // reset to kind -1 and becomes free.  Live cells numbered capacity or above stay
+    // valid until released and are then dropped.
+    void build(int32_t capacity);
+
+    // Takes a cell (previous contents left as they were), or nullptr when none is free.
+    Value* tryAlloc() {
+        if (!released_.empty()) {
+            Value* v = released_.back();
+            released_.pop_back();
+            ++live_;
+            return v;
+        }
+        if (fresh_ < capacity_) {
+            ++live_;
+            return cellAt(fresh_++);
+        }
+        return nullptr;
+    }
+
+    // Frees a string's bytes, then returns the cell to the top of the free stack.  The
+    // cell's kind is not reset.
+    void release(Value* v) {
+        if (v->kind == kString) freeString(v);
+        --live_;
+        if (v->cell < static_cast<uint32_t>(capacity_))
+            released_.push_back(v);
+        else
+            dropped_.push_back(v);  // above a shrunk capacity: never handed out again
+    }
+
+    int32_t capacity() const { return capacity_; }
+    int32_t live() const { return live_; }
+    // Number of cells whose kind is not -1.
+    int32_t touchedCells() const;
+    // Cell by number (for tests and diagnostics); the cell must exist.
+    Value* cell(uint32_t number) { return cellAt(number); }
+
+    static void freeString(Value* v);
+
+private:
+    static constexpr uint32_t kChunkBits = 12;
+    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+
+    Value* cellAt(uint32_t n) {
+        uint32_t chunk = n >> kChunkBits;
+        if (chunk >= chunks_.size()) grow(chunk);
+        return &chunks_[chunk][n & (kChunkSize - 1)];
+    }
+    void grow(uint32_t chunk);
+
+    std::vector<std::unique_ptr<Value[]>> chunks_;
+    std::vector<Value*> released_;  // free stack above the never-used cells
+    std::vector<Value*> dropped_;   // released cells numbered capacity or above
+    int32_t fresh_ = 0;             // cells below this number have been handed out
+    int32_t capacity_ = 0;
+    int32_t live_ = 0;
+};
+
+// A new string's bytes: text followed by a NUL, length = text size + 1.
+StringData* makeStringData(std::string_view text);
+StringData* copyStringData(const StringData& s);
+
+} // namespace zelk
