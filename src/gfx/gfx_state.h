@@ -15,6 +15,12 @@ struct GfxState : SubsystemState {
     std::array<uint8_t, 1024> sqrtTable{};   // integer square root of 64 * i
     std::array<int32_t, 256> shuffleTable{}; // permutation of 0-255 for the dissolves
 
+    // Use the SIMD forms of the pixel operations (identical results to the scalar
+    // forms).  Chosen once when the subsystem is attached: on when the processor has
+    // SSE2 and the environment variable ZELK_NO_SIMD is not set to a non-empty value
+    // other than "0".
+    bool fastPixelOps = false;
+
     // Told about every changed frame point (the sprite layer grows the screen's dirty
     // rectangle from it).  Not set while no screen exists.
     void (*frameChanged)(Runtime& rt, const Frame& frame, int32_t x, int32_t y) = nullptr;
@@ -32,6 +38,13 @@ inline Frame* frameAt(Runtime& rt, int32_t slot) {
 // Creates the gfx state, registers the frame and drawing commands and the frame part
 // of the shut-down.
 void attachGfx(Runtime& rt);
+
+// Command registration of each family of gfx commands (called by attachGfx).
+void registerFrameCommands(CommandTable& table);       // frames and bitmaps
+void registerDrawCommands(CommandTable& table);        // pixels, lines, fills, text
+void registerCopyCommands(CommandTable& table);        // copies and blends
+void registerGeometricCommands(CommandTable& table);   // zoom, mosaic, rotation, mappings
+void registerTransitionCommands(CommandTable& table);  // dissolves, masks, divide blends
 
 // Marks the frame changed and reports the point to the compositor.
 inline void markFrameChanged(Runtime& rt, Frame& frame, int32_t x, int32_t y) {
