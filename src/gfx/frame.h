@@ -53,8 +53,14 @@ int64_t frameStorageSize(int32_t width, int32_t height, int32_t depth);
 // the size is not positive or too large to allocate.
 bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth);
 
+// The palette every new frame starts with: a grey ramp, index i opaque grey i, so that
+// an 8-bit map or mask read as colours shows its values.  No command changes it.
+std::array<uint32_t, 256> defaultPalette();
+
 // Largest pixel count a frame may have (keeps every byte offset inside 32-bit range
 // arithmetic of the pixel loops and the allocation reasonable).
 constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+// Largest storage block of one frame (frames of unusual depths from picture headers).
+constexpr int64_t kMaxFrameBytes = int64_t(1) << 30;
 
 } // namespace zelk::gfx

@@ -15,6 +15,7 @@ bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth
     int64_t size = frameStorageSize(width, height, depth);
     // Depths below 8 bits still get at least a byte per row of slack.
     if (size < 32 + height) size = 32 + static_cast<int64_t>(height) * ((width + 7) / 8 + 4);
+    if (size > kMaxFrameBytes) return false;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
     if (!block) return false;
     f.storage = std::move(block);
@@ -24,6 +25,12 @@ bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth
     f.height = height;
     f.depth = depth;
     return true;
+}
+
+std::array<uint32_t, 256> defaultPalette() {
+    std::array<uint32_t, 256> p{};
+    for (uint32_t i = 0; i < 256; ++i) p[i] = 0xFF000000u | (i * 0x010101u);
+    return p;
 }
 
 } // namespace zelk::gfx

@@ -1,0 +1,33 @@
+#pragma once
+#include "gfx/gfx_state.h"
+
+#include <cstdint>
+
+namespace zelk::gfx {
+
+// A copy's rectangle: source origin, destination origin and size.
+struct CopyArea {
+    int32_t sx, sy, dx, dy, w, h;
+};
+
+// The clipping rule shared by copy, ccopy, gcopy, ncopy (and the dissolve copy):
+// negative destination and source origins move both origins and shrink the size, then
+// the size is cut to what fits in both frames.  w or h may end up 0 or negative.
+void clipCopy(const Frame& src, const Frame& dst, CopyArea& a);
+
+// `copy`: raw rows when depth and alpha flag agree, else each pixel's colour made
+// opaque (or its low byte into an 8-bit frame).
+void copyRect(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
+              int32_t dy, int32_t w, int32_t h);
+
+// `ccopy`: keyed or alpha copy (pure green is the key of sources without alpha).
+void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
+             int32_t dy, int32_t w, int32_t h);
+
+// `blendcopy` and `acopy`: dst = src1 blended with src2, weight (0-256) the share of
+// src2.  The results of some cases depend on the MMX switch (rt.env.mmx).
+void crossFade(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src1, int32_t x1,
+               int32_t y1, Frame& src2, int32_t x2, int32_t y2, int32_t w, int32_t h,
+               int32_t weight);
+
+} // namespace zelk::gfx
