@@ -16,7 +16,7 @@ void Runtime::shutdown() {
     if (releaseSoundChannels) releaseSoundChannels(*this);
     // The pool itself goes with the runtime; its cells are no longer referenced.
     if (shutdownSound) shutdownSound(*this);
-    if (freeScriptCache) freeScriptCache(*this);
+    scriptCache.entries.clear();
 }
 
 void resetTaskState(Runtime& rt, ScriptTask& task) {

@@ -3,16 +3,31 @@
 #include "platform/platform.h"
 #include "vm/commands.h"
 #include "vm/error_log.h"
+#include "vm/input_state.h"
 #include "vm/task.h"
 #include "vm/value.h"
 #include "vm/variables.h"
 
 #include <array>
+#include <deque>
+#include <string_view>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace zelk {
+
+// Object files read so far, shared by every task that runs them (up to 128, kept for
+// the whole run; a block never moves once cached).
+struct ScriptCache {
+    static constexpr size_t kCapacity = 128;
+    struct Entry {
+        std::string path;
+        std::vector<uint8_t> data;
+    };
+    std::deque<Entry> entries;
+};
 
 // Base of the per-subsystem state records that the runtime owns (frames, sprites,
 // sound channels, open files, ...).  Each subsystem defines its record and an accessor.
@@ -37,6 +52,11 @@ struct Runtime {
     VariableStore store{pool};
     VarTable globals;
 
+    // Data files: reads the whole data file or archive entry named by a cp932 name with
+    // backslashes ("obj\\autoexec.o"); returns its size, -1 when found nowhere.
+    std::function<int64_t(std::string_view name, std::vector<uint8_t>& out)> loadResource;
+    ScriptCache scriptCache;
+
     // Tasks and commands.
     std::array<std::unique_ptr<ScriptTask>, kTaskCount> tasks;
     CommandTable commands;
@@ -55,6 +75,18 @@ struct Runtime {
     }
 
     int32_t cpuSpeed = 33000;
+    // Compositor: asked to render after every pass in which task 0 ran; renderTick
+    // (set by the sprite layer once a screen exists) redraws and presents.
+    bool renderRequested = false;
+    std::function<void(Runtime&)> renderTick;
+    // Offset of the game screen in the window in full-screen mode.
+    int32_t centringX = 0, centringY = 0;
+    InputState input;
+    // Cursor flag of the cursor command: -1 visible, 0 hidden.
+    int32_t cursorFlag = -1;
+    // Close button: mode 0 asks the quit confirmation, mode 1 only sets the flag.
+    int32_t closeMode = 0;
+    int32_t closeRequested = 0;
     bool quitDialog = false;     // a quit or error box is shown over a full screen
     std::string windowTitle;     // cp932; the main window's title text
 
@@ -69,13 +101,16 @@ struct Runtime {
     std::unique_ptr<SubsystemState> system;
 
     // Steps of the shut-down that belong to other subsystems, run in this order by
-    // shutdown(): frames, screen, sound channels, then (after the pool) sound itself
-    // and the script cache.
+    // shutdown(): frames, screen, sound channels, then (after the pool) sound itself.
     std::function<void(Runtime&)> releaseFrames;
     std::function<void(Runtime&)> releaseScreen;
     std::function<void(Runtime&)> releaseSoundChannels;
     std::function<void(Runtime&)> shutdownSound;
-    std::function<void(Runtime&)> freeScriptCache;
+
+    // Font selection (provided by the text subsystem): choose the first face whose name
+    // contains the text (1 when one was chosen), and the font dialog.
+    std::function<int32_t(Runtime&, std::string_view)> selectFaceContaining;
+    std::function<void(Runtime&)> showFontDialog;
 
     // Milliseconds of the script clock: the platform clock's low 31 bits.
     uint32_t nowMs() const {

@@ -56,11 +56,13 @@ private:
 // No mouse, no keys, no joystick.
 class HeadlessInput final : public InputDevices {
 public:
-    void mousePosition(int& x, int& y) override { x = y = 0; }
-    uint32_t mouseButtons() override { return 0; }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+    bool mouseButtonDown(int) override { return false; }
     bool keyDown(int) override { return false; }
     bool keyToggled(int) override { return false; }
-    bool readJoystick(Joystick&) override { return false; }
+    void releaseHeldKeys() override {}
+    int joystickCount() override { return 0; }
+    bool readJoystick(int, Joystick&) override { return false; }
 };
 
 } // namespace zelk::platform

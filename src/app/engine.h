@@ -1,0 +1,22 @@
+#pragma once
+#include "app/options.h"
+#include "vm/runtime.h"
+
+#include <string>
+
+namespace zelk::app {
+
+struct EngineConfig {
+    std::string baseFolder;   // data files resolve against it
+    std::string discFolder;   // extra place to look for the game disc (--disc)
+    std::string discMarker = "bgm256.atm";
+};
+
+// Connects every subsystem of this build to the runtime: command groups, the data-file
+// layer, frames, sprites.
+void attachSubsystems(Runtime& rt, const EngineConfig& config);
+
+// End-of-run outputs asked for on the command line (screenshot, frame dumps).
+void finishRun(Runtime& rt, const RunOptions& options);
+
+} // namespace zelk::app

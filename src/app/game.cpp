@@ -1,0 +1,145 @@
+#include "app/game.h"
+
+#include "app/engine.h"
+#include "app/instance_lock.h"
+#include "config/command_line.h"
+#include "vm/errors.h"
+#include "vm/input_state.h"
+#include "vm/loader.h"
+#include "vm/main_loop.h"
+#include "vm/messages.h"
+#include "vm/runtime.h"
+#include "vm/scheduler.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace zelk::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the running executable.
+std::string executableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path().string();
+    return exe.parent_path().string();
+}
+
+bool hasAutoexec(const fs::path& folder) {
+    std::error_code ec;
+    return fs::exists(folder / "obj" / "autoexec.o", ec);
+}
+
+// Base folder: the game folder named on the command line, else the executable's own
+// folder when it holds a game, else the installed demo game.
+std::string chooseBaseFolder(const config::GameCommandLine& line) {
+    if (line.baseFolder) return *line.baseFolder;
+    std::string exe = executableFolder();
+    if (hasAutoexec(exe)) return exe;
+    for (const char* demo : {ZELK_DEMO_BUILD_DIR, ZELK_DEMO_INSTALL_DIR})
+        if (*demo && hasAutoexec(demo)) return demo;
+    return exe;
+}
+
+void showStartupFailure(Runtime& rt) {
+    platform::MessageBoxRequest box;
+    box.caption = sj("起動時のエラー");
+    box.text = sj("起動時に必要なファイル(autoexec.o)が読めません\nインストールしたフォルダに異常がないか\n"
+                  "またはＣＤがちゃんと挿入されているか\n確認し直してみてください");
+    box.icon = platform::MessageIcon::Warning;
+    rt.platform.ui->messageBox(box);
+}
+
+void showAbnormalEndNotice(Runtime& rt) {
+    platform::MessageBoxRequest box;
+    box.caption = sj("起動時の情報");
+    box.text = sj("前回正常終了しませんでした\nゲームが安定動作しない場合、DirectXを使わない設定にするか\n"
+                  "Windowsのアクセラレーションなどの設定を見直して下さい\n"
+                  "電子マニュアルに、正常動作しない場合の詳しい対処法があります\n是非ご参照下さい");
+    box.ownedByMainWindow = false;
+    rt.platform.ui->messageBox(box);
+}
+
+} // namespace
+
+int runGame(const RunOptions& options, platform::Platform& platform) {
+    config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
+    std::string base = chooseBaseFolder(line);
+    std::error_code ec;
+    if (!fs::is_directory(base, ec)) {
+        std::fprintf(stderr, "zelk: the game folder '%s' does not exist\n", base.c_str());
+        return kExitRefused;
+    }
+
+    auto rtp = std::make_unique<Runtime>(platform);
+    Runtime& rt = *rtp;
+    rt.env.installFolder = base;
+    rt.errorLog.setInstallFolder(base);
+    rt.errorLog.setEcho(stderr);
+    writeErrorLog(rt, sj("情報"), sj("起動しました"));
+
+    // Only one copy plays at a time (runs without window may run side by side).
+    InstanceLock lock;
+    if (!options.headless && !lock.acquire()) {
+        std::fprintf(stderr, "zelk: another copy is already running\n");
+        return kExitRefused;
+    }
+
+    // The base folder is the current directory and the default install folder.
+    if (::chdir(base.c_str()) != 0) {
+        std::fprintf(stderr, "zelk: cannot enter the game folder '%s'\n", base.c_str());
+        return kExitRefused;
+    }
+    EngineConfig engine;
+    engine.baseFolder = base;
+    engine.discFolder = options.discFolder;
+    if (line.discMarker) engine.discMarker = *line.discMarker;
+    attachSubsystems(rt, engine);
+
+    if (rt.env.fontName.empty() && rt.selectFaceContaining) {
+        if (!rt.selectFaceContaining(rt, sj("ＭＳ 明朝"))) rt.selectFaceContaining(rt, sj("ＭＳ ゴシック"));
+    }
+    if (rt.env.soundState == 1) rt.env.soundState = 0;
+    initTimer(rt);
+    if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
+    rt.env.environmentStatus = 1;
+    if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
+    releaseHeldKeys(rt);
+    int32_t capacity = line.poolCapacity.value_or(32768);
+    if (capacity < 0) {
+        std::fprintf(stderr, "zelk: ignoring the negative value-cell count %d\n", capacity);
+        capacity = 32768;
+    }
+    rt.pool.build(capacity);
+    testJoystickAtStartup(rt);
+    if (rt.env.wantedScreenMode == -1) rt.env.wantedScreenMode = 0;
+
+    int exitCode = kExitNormal;
+    ScriptTask* task0 = createTask(rt, 0);
+    if (!loadScript(rt, *task0, "autoexec")) {
+        showStartupFailure(rt);
+        platform.ui->destroyMainWindow();
+        destroyTask(rt, 0);
+        exitCode = kExitStartupFailed;
+    } else {
+        task0->number = 0;
+        task0->next = -1;
+        platform.ui->imeClose();
+        writeErrorLog(rt, sj("情報"), sj("ゲームを開始します"));
+        MainLoopOptions loop;
+        loop.runMs = options.runMs;
+        mainLoop(rt, loop);
+        if (rt.fatalRaised) exitCode = kExitScriptError;
+        if (platform.ui->mainWindowExists() && rt.quitFlag < 2) platform.ui->destroyMainWindow();
+    }
+    finishRun(rt, options);
+    rt.shutdown();
+    writeErrorLog(rt, sj("情報"), sj("ゲームを終了しました"));
+    return exitCode;
+}
+
+} // namespace zelk::app

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/headless/headless_ui.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelk::app {
+
+// Options of the Linux runtime (those starting with "--"); every other argument is a
+// token of the game's own command line.
+struct RunOptions {
+    bool headless = false;
+    bool virtualClock = false;
+    uint64_t runMs = 0;
+    std::string discFolder;
+    platform::PresetAnswer answer = platform::PresetAnswer::Default;
+    std::string screenshot;
+    std::string dumpFramesDir;
+    int scale = 1;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> gameTokens;
+};
+
+// Parses argv; on a bad option writes a message to `error` and returns nullopt.
+std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+} // namespace zelk::app

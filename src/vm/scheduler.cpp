@@ -1,0 +1,97 @@
+#include "vm/scheduler.h"
+
+#include "vm/interpreter.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define ZELK_X86 1
+#endif
+
+namespace zelk {
+
+bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran) {
+    if (ran) *ran = false;
+    auto due0 = [&] {
+        ScriptTask* t0 = rt.tasks[0].get();
+        return t0 && static_cast<int32_t>(t0->wakeTime - now) < 0;
+    };
+    if (!due0()) return true;
+    if (ran) *ran = true;
+    while (due0() && rt.quitFlag == 0) {
+        int prev = -1;
+        int slot = 0;
+        while (slot >= 0) {
+            ScriptTask* t = rt.tasks[static_cast<size_t>(slot)].get();
+            if (!t) break;  // a broken link ends the walk
+            bool halted = false;
+            while (rt.quitFlag == 0 && t->wakeTime < now) {
+                halted = runTask(rt, *t);
+                if (halted) break;
+            }
+            if (halted || (t->halted && rt.quitFlag != 0)) {
+                if (rt.quitFlag != 0) return false;
+                int next = t->next;
+                if (prev >= 0) rt.tasks[static_cast<size_t>(prev)]->next = next;
+                destroyTask(rt, slot);
+                slot = next;
+                continue;
+            }
+            prev = slot;
+            slot = t->next;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+#ifdef ZELK_X86
+bool cpuFeatures(bool& mmx, bool& tsc) {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    mmx = (d >> 23) & 1;
+    tsc = (d >> 4) & 1;
+    return true;
+}
+#endif
+
+uint64_t waitForTick(platform::Clock& clock) {
+    uint64_t start = clock.nowMs();
+    uint64_t t;
+    while ((t = clock.nowMs()) == start) {
+    }
+    return t;
+}
+
+} // namespace
+
+void initTimer(Runtime& rt) {
+    bool mmx = false, tsc = false;
+#ifdef ZELK_X86
+    cpuFeatures(mmx, tsc);
+#endif
+    rt.env.mmx = mmx ? 1 : 0;
+    platform::Clock& clock = *rt.platform.clock;
+    if (clock.isVirtual()) return;  // deterministic runs: no measurement, speed 33000
+#ifdef ZELK_X86
+    if (tsc) {
+        uint64_t t0 = waitForTick(clock);
+        uint64_t c0 = __rdtsc();
+        while (clock.nowMs() - t0 <= 1000) {
+        }
+        uint64_t c1 = __rdtsc();
+        int64_t speed = static_cast<int64_t>((c1 - c0) / 1000);
+        if (speed != 0) rt.cpuSpeed = static_cast<int32_t>(speed > INT32_MAX ? INT32_MAX : speed);
+        return;
+    }
+#endif
+    uint64_t t0 = waitForTick(clock);
+    volatile uint32_t sink = 0;
+    for (uint32_t i = 0; i < 1000000; ++i) sink = sink + i;
+    uint64_t elapsed = clock.nowMs() - t0;
+    if (elapsed == 0) elapsed = 1;
+    rt.cpuSpeed = static_cast<int32_t>((32000 / elapsed) * 1000);
+}
+
+} // namespace zelk

@@ -1,0 +1,16 @@
+#pragma once
+#include "vm/runtime.h"
+
+namespace zelk {
+
+// One scheduling pass at time `now`: while task 0 is due, walk the run list and run
+// every due task command by command.  False when the main loop must end at once (a
+// task stopped while the quit flag was set).  *ran is set when task 0 was due.
+bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran = nullptr);
+
+// Processor features and speed: the MMX switch follows the processor; the speed is
+// measured for about a second from the time-stamp counter, except under a virtual
+// clock, where it stays 33000.
+void initTimer(Runtime& rt);
+
+} // namespace zelk
