@@ -1,0 +1,155 @@
+// The archive half of the data-file lookup: finding an entry through an archive's
+// index and name table, reading its stored bytes and unpacking them.
+#include "resource/archive_cache.h"
+#include "resource/cp932_names.h"
+#include "resource/data_files.h"
+#include "resource/unpack.h"
+
+#include <new>
+
+namespace zelk::resource {
+namespace {
+
+// Reads a table file without its 4-byte trailer into `body`.  False when the size
+// cannot be read, the file is shorter than the trailer, or the read falls short.
+bool readTableBody(const DataFile& file, std::optional<FileStamp>& stamp,
+                   std::vector<uint8_t>& body) {
+    stamp = file.stamp();
+    if (!stamp || stamp->size < kTrailerSize) return false;
+    body.resize(static_cast<size_t>(stamp->size - kTrailerSize));
+    return file.readAt(0, body.data(), body.size());
+}
+
+} // namespace
+
+std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_view name) {
+    auto split = splitArchiveName(name);
+    if (!split) return std::nullopt;
+    const std::string base(split->base);
+
+    // A failed read of the index starts the lookup again, a bounded number of times.
+    for (int indexAttempt = 0; indexAttempt < kIndexReadAttempts; ++indexAttempt) {
+        // The index under the base folder, else in the disc folder; the name table and
+        // the data file are then taken from the same folder.
+        std::string prefix;
+        std::filesystem::path folder = baseFolder_;
+        DataFile index = openFileIn(folder, base + ".atm");
+        if (!index && !discDataFolder_.empty()) {
+            prefix = discDataFolder_;
+            folder = discDataFolder_;
+            index = openFileIn(folder, base + ".atm");
+        }
+        lastPath_ = prefix + base + ".atm";
+        if (!index) return std::nullopt;
+        std::optional<FileStamp> indexStamp = index.stamp();
+        if (!indexStamp || indexStamp->size < kTrailerSize) {
+            logFileError(0);
+            continue;
+        }
+
+        const std::string cacheKey = (folder / (base + ".atm")).native();
+        const CachedArchive* archive = nullptr;
+        std::unique_ptr<CachedArchive> fresh;
+        if (cacheArchives_) {
+            auto it = archives_.find(cacheKey);
+            if (it != archives_.end() && it->second->indexStamp == *indexStamp) {
+                auto namesPath = resolveIn(folder, base + ".nme");
+                auto namesStamp = namesPath ? statFile(*namesPath) : std::nullopt;
+                if (namesStamp && *namesStamp == it->second->namesStamp) archive = it->second.get();
+            }
+        }
+
+        if (!archive) {
+            fresh = std::make_unique<CachedArchive>();
+            std::vector<uint8_t> indexBody;
+            std::optional<FileStamp> readStamp;
+            if (!readTableBody(index, readStamp, indexBody)) {
+                logFileError(0);
+                continue;
+            }
+            fresh->indexStamp = *readStamp;
+            fresh->tables.entries = parseArchiveIndex(indexBody);
+            index = DataFile();
+
+            // The name table: reopened and read again after a failed read, up to a
+            // fixed number of reads in all, logging each failure with its count.
+            bool namesRead = false;
+            for (int count = 0; count < kNameTableReadAttempts && !namesRead; ++count) {
+                lastPath_ = prefix + base + ".nme";
+                DataFile names = openFileIn(folder, base + ".nme");
+                if (!names) return std::nullopt;
+                std::optional<FileStamp> namesStamp;
+                if (readTableBody(names, namesStamp, fresh->tables.names)) {
+                    fresh->namesStamp = *namesStamp;
+                    namesRead = true;
+                } else {
+                    logFileError(count);
+                }
+            }
+            if (!namesRead) return std::nullopt;
+
+            if (cacheArchives_) {
+                fresh->byName.emplace(fresh->tables);
+                auto& slot = archives_[cacheKey];
+                slot = std::move(fresh);
+                archive = slot.get();
+            } else {
+                archive = fresh.get();
+            }
+        }
+
+        std::optional<size_t> found = archive->byName ? archive->byName->findEntry(split->entry)
+                                                      : archive->tables.findEntry(split->entry);
+        if (!found) return std::nullopt;
+        EntryLocation at;
+        at.dataPath = resolveIn(folder, base + ".det");
+        at.dataLogName = prefix + base + ".det";
+        at.entry = archive->tables.entries[*found];
+        return at;
+    }
+    return std::nullopt;
+}
+
+bool DataFiles::readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored) {
+    lastPath_ = at.dataLogName;
+    if (!at.dataPath) return false;
+    DataFile data = DataFile::open(*at.dataPath);
+    if (!data) return false;
+    auto stamp = data.stamp();
+    const uint64_t end = uint64_t{at.entry.dataOffset} + at.entry.storedSize;
+    if (!stamp || end > stamp->size) return false;
+    stored.resize(at.entry.storedSize);
+    return data.readAt(at.entry.dataOffset, stored.data(), stored.size());
+}
+
+int64_t DataFiles::loadResourceFile(std::string_view name, std::vector<uint8_t>& out) {
+    out.clear();
+    name = untilNul(name);
+    try {
+        if (DataFile file = openDataFile(name)) {
+            if (!file.readAll(out)) return -1;
+            return static_cast<int64_t>(out.size());
+        }
+        auto at = findArchiveEntry(name);
+        if (!at) return -1;
+        std::vector<uint8_t> stored;
+        if (!readStoredBytes(*at, stored)) return -1;
+        return unpackEntry(stored, at->entry.unpackedSize, out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        out.shrink_to_fit();
+        return -1;
+    }
+}
+
+int DataFiles::resourceExists(std::string_view name) {
+    name = untilNul(name);
+    if (dataFileExists(name)) return 1;
+    try {
+        return findArchiveEntry(name) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+} // namespace zelk::resource

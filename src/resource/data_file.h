@@ -1,0 +1,67 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zelk::resource {
+
+// What identifies one version of a file on disk: a file replaced, grown, shrunk or
+// rewritten gets a different stamp (the modification time has nanosecond resolution).
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at a path (following symbolic links); nullopt when it cannot be
+// read.
+std::optional<FileStamp> statFile(const std::filesystem::path& path);
+
+// An open, readable regular file (the "handle" of the data-file operations).  Owns the
+// descriptor and closes it on destruction.  Default-constructed or failed opens are
+// the invalid handle.
+class DataFile {
+public:
+    DataFile() = default;
+    ~DataFile();
+    DataFile(DataFile&& other) noexcept : fd_(other.release()) {}
+    DataFile& operator=(DataFile&& other) noexcept;
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Opens an existing regular file for reading.  Folders, devices and pipes are not
+    // data files and give the invalid handle (the open never blocks on a pipe).
+    static DataFile open(const std::filesystem::path& path);
+
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+    // The file's current stamp (size, modification time, identity).
+    std::optional<FileStamp> stamp() const;
+    // Last modification time, for the script's file-time query.
+    std::optional<std::timespec> modificationTime() const;
+
+    // Reads exactly `size` bytes at `offset`; false on a read error or when the file
+    // ends first.
+    bool readAt(uint64_t offset, void* dst, size_t size) const;
+    // Reads the file from its start to its end into `out`; false on a read error.
+    bool readAll(std::vector<uint8_t>& out) const;
+
+private:
+    explicit DataFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+} // namespace zelk::resource

@@ -1,0 +1,150 @@
+#pragma once
+#include "resource/archive_format.h"
+#include "resource/data_file.h"
+#include "resource/host_names.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zelk::resource {
+
+// A place where findDiscFolder looks for mounted discs: `folder` itself when `depth` is
+// 0, its sub-folders when 1 (as /mnt/*), their sub-folders when 2 (as /media/*/*).
+struct DiscSearchRoot {
+    std::filesystem::path folder;
+    int depth = 0;
+};
+
+// The search roots of a desktop Linux: /media/*/*, /run/media/*/*, /mnt/*.
+std::vector<DiscSearchRoot> defaultDiscSearchRoots();
+
+// The name of the game's folder on its disc.
+inline constexpr std::string_view kDiscGameFolder = "hoza_mel";
+// The disc marker file name unless the command line names another.
+inline constexpr std::string_view kDefaultDiscMarker = "bgm256.atm";
+
+// Finds and reads the data files of a game: loose files under the base folder, loose
+// files in the game folder on the disc, and entries of resource archives found in
+// either place.  One object per run, owned by the runtime.
+//
+// Data file names are cp932 byte strings with backslashes, as scripts give them
+// ("obj\autoexec.o", "bg\title.bmp"), resolved on disk by HostNameResolver (any case,
+// raw cp932 or UTF-8 file names, nothing outside the folder they are looked up in).
+// Paths that the runtime builds itself (save folder, install folder) go through the
+// host-path functions instead.
+class DataFiles {
+public:
+    DataFiles();
+    ~DataFiles();
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
+
+    // --- Configuration ------------------------------------------------------------
+
+    // The folder that relative data names resolve against (the game's folder; the
+    // process's current directory is never changed).  "." by default.
+    void setBaseFolder(std::filesystem::path folder) { baseFolder_ = std::move(folder); }
+    const std::filesystem::path& baseFolder() const { return baseFolder_; }
+
+    // The file whose presence in "hoza_mel" identifies the game's disc (cp932 name).
+    void setDiscMarker(std::string cp932Name) { discMarker_ = std::move(cp932Name); }
+    const std::string& discMarker() const { return discMarker_; }
+
+    // Where findDiscFolder looks, in order.  The runtime's --disc=DIR option adds DIR
+    // (the disc's root, holding hoza_mel) in front with addDiscFolderOption.
+    void setDiscSearchRoots(std::vector<DiscSearchRoot> roots) { discRoots_ = std::move(roots); }
+    const std::vector<DiscSearchRoot>& discSearchRoots() const { return discRoots_; }
+    void addDiscFolderOption(std::filesystem::path discRoot);
+
+    // Receives the error-log entries of this layer (cp932 heading and text); the
+    // runtime connects it to its error log.
+    void setLog(LogFunction log) { log_ = std::move(log); }
+
+    // Keep the index and name table of each archive between lookups while neither
+    // file changes (on by default).  Off, every lookup reads both files again.
+    void setArchiveCacheEnabled(bool enabled);
+
+    // --- Lookup ----------------------------------------------------------------------
+
+    // Reads the data file `name` into `out`.  Returns its byte count (0 for an empty
+    // file or entry) or -1 when the name is found nowhere or its archive entry cannot
+    // be read; `out` then stays empty.  Order: loose file under the base folder, loose
+    // file in the disc folder, archive entry (archive under the base folder, else in
+    // the disc folder).
+    int64_t loadResourceFile(std::string_view name, std::vector<uint8_t>& out);
+
+    // 1 when `name` exists as a loose file or folder, or its archive lists the entry
+    // (the entry's bytes are not read); else 0.
+    int resourceExists(std::string_view name);
+
+    // The loose file `name`, under the base folder or else in the disc folder, open for
+    // reading; the invalid handle when neither is a readable file.
+    DataFile openDataFile(std::string_view name);
+
+    // True when `name` exists (file or folder) under the base folder or the disc folder.
+    bool dataFileExists(std::string_view name);
+
+    // The host path of the loose file or folder `name` (base folder, then disc folder),
+    // for players that open files themselves (music, movies).
+    std::optional<std::filesystem::path> resolveDataFile(std::string_view name);
+
+    // --- Paths the runtime builds itself ---------------------------------------------
+
+    // A script's file `name` (cp932, backslashes) under a host folder the runtime
+    // chose (save folder, install folder), resolved like data names.
+    DataFile openFileIn(const std::filesystem::path& folder, std::string_view name);
+    bool fileExistsIn(const std::filesystem::path& folder, std::string_view name);
+    std::optional<std::filesystem::path> resolveIn(const std::filesystem::path& folder,
+                                                   std::string_view name);
+
+    // A host path taken exactly as given (absolute or relative to the process's
+    // current directory), without name resolution or the disc folder.
+    static DataFile openHostFile(const std::filesystem::path& path);
+    static bool hostFileExists(const std::filesystem::path& path);
+
+    // --- Disc --------------------------------------------------------------------------
+
+    // Looks for the folder "hoza_mel" holding the disc marker file in the search
+    // roots.  On success sets discDataFolder to it (ending with '/') and returns 1;
+    // otherwise returns 0 with discDataFolder empty.  Clears it first either way.
+    int findDiscFolder();
+    // The game folder on the disc as a host path ending with '/', or empty.
+    const std::string& discDataFolder() const { return discDataFolder_; }
+
+    // --- Errors ----------------------------------------------------------------------
+
+    // Logs "ファイル操作中にエラーが発生しました" with "ファイル「%s」、エラーカウント%d",
+    // %s being the archive file path last built.
+    void logFileError(int count);
+    // The archive file path last built (cp932; the disc folder prefix as on disk).
+    const std::string& lastPath() const { return lastPath_; }
+
+    // How often a short index or name table is read before the lookup gives up.
+    static constexpr int kIndexReadAttempts = 4;
+    static constexpr int kNameTableReadAttempts = 4;
+
+private:
+    struct CachedArchive;
+    struct EntryLocation;
+
+    std::optional<EntryLocation> findArchiveEntry(std::string_view name);
+    bool readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored);
+
+    std::filesystem::path baseFolder_ = ".";
+    std::string discMarker_{kDefaultDiscMarker};
+    std::vector<DiscSearchRoot> discRoots_;
+    std::string discDataFolder_;
+    LogFunction log_;
+    std::string lastPath_;
+    HostNameResolver resolver_;
+    bool cacheArchives_ = true;
+    std::unordered_map<std::string, std::unique_ptr<CachedArchive>> archives_;
+};
+
+} // namespace zelk::resource
