@@ -27,12 +27,6 @@ Clipped clipToFrame(const Frame& f, int32_t x, int32_t y, int32_t w, int32_t h) 
     return {narrow(cx), narrow(cy), narrow(cw), narrow(ch)};
 }
 
-// x + w as the 32-bit corner the change notification takes (wrapping like the
-// script's own integer arithmetic rather than overflowing).
-int32_t corner(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 } // namespace
 
 void psetPixel(Runtime& rt, Frame& f, int32_t x, int32_t y, uint32_t colour) {
@@ -52,7 +46,7 @@ void fillRect(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h,
         }
     }
     markFrameChanged(rt, f, c.x, c.y);
-    markFrameChanged(rt, f, corner(c.x, c.w), corner(c.y, c.h));
+    markFrameChanged(rt, f, wrapAdd(c.x, c.w), wrapAdd(c.y, c.h));
 }
 
 void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -61,7 +55,7 @@ void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h
     if (a == 0) {
         fillRect(rt, f, x, y, w, h, colour);
         markFrameChanged(rt, f, x, y);
-        markFrameChanged(rt, f, corner(x, w), corner(y, h));
+        markFrameChanged(rt, f, wrapAdd(x, w), wrapAdd(y, h));
         return;
     }
     Clipped c = clipToFrame(f, x, y, w, h);
@@ -102,7 +96,7 @@ void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h
         }
     }
     markFrameChanged(rt, f, c.x, c.y);
-    markFrameChanged(rt, f, corner(c.x, c.w), corner(c.y, c.h));
+    markFrameChanged(rt, f, wrapAdd(c.x, c.w), wrapAdd(c.y, c.h));
 }
 
 void drawLine(Runtime& rt, Frame& f, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -45,6 +45,12 @@ struct Frame {
     }
 };
 
+// a + b with the wrap-around of 32-bit script arithmetic (corners of change
+// notifications computed from script-given positions and sizes).
+inline int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Storage size of a frame as the runtime allocates it: each row rounded down to a
 // multiple of 4 bytes after adding 3, plus 32 bytes of slack for alignment.
 int64_t frameStorageSize(int32_t width, int32_t height, int32_t depth);

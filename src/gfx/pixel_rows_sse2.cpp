@@ -1,0 +1,190 @@
+#include "gfx/pixel_rows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// SSE2 forms of the row kernels, four pixels at a time with a scalar tail.  Channels
+// are widened to 16-bit lanes; every product and sum stays below 65280 so that the
+// unsigned 16-bit arithmetic is exact, and x / 255 is computed as
+// (x + 1 + (x >> 8)) >> 8, which equals the truncating division for 0 <= x <= 65279.
+
+namespace zelk::gfx::rows {
+namespace {
+
+// The blend-table formula computed without the table (the table holds exactly these
+// truncated quotients), for the pixels the vector loop leaves over.
+void alphaOverOpaqueDirect(uint32_t* dst, const uint32_t* src, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t s = src[i], a = s >> 24;
+        if (a == 0) continue;
+        uint32_t d = dst[i], out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            int32_t dc = static_cast<int32_t>((d >> shift) & 0xFF);
+            int32_t sc = static_cast<int32_t>((s >> shift) & 0xFF);
+            out |= static_cast<uint32_t>(dc + static_cast<int32_t>(a) * (sc - dc) / 255) << shift;
+        }
+        dst[i] = out;
+    }
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+inline __m128i load(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// mask ? a : b, bytewise.
+inline __m128i select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+inline __m128i div255(__m128i x) {
+    x = _mm_add_epi16(x, _mm_add_epi16(_mm_set1_epi16(1), _mm_srli_epi16(x, 8)));
+    return _mm_srli_epi16(x, 8);
+}
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i broadcastAlpha(__m128i lanes) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF);
+}
+
+// All-ones in the pixels whose colour (without alpha) equals key.
+inline __m128i colourIs(__m128i v, uint32_t key) {
+    return _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)),
+                           _mm_set1_epi32(static_cast<int>(key)));
+}
+
+inline __m128i zero() { return _mm_setzero_si128(); }
+
+} // namespace
+
+void opaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) store(dst + i, _mm_or_si128(load(src + i), alpha));
+    opaqueScalar(dst + i, src + i, n - i);
+}
+
+void keyGreenFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = load(src + i), d = load(dst + i);
+        store(dst + i, select(colourIs(s, 0x00FF00), d, s));
+    }
+    keyGreenScalar(dst + i, src + i, n - i);
+}
+
+void alphaOverOpaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+    // d + trunc(a * (s - d) / 255) per channel, done on |s - d| with the sign applied
+    // by adding or subtracting: the step never passes s, so bytes cannot overflow.
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = load(src + i), d = load(dst + i);
+        __m128i up = _mm_subs_epu8(s, d), down = _mm_subs_epu8(d, s);
+        __m128i diff = _mm_or_si128(up, down);
+        __m128i aLo = broadcastAlpha(_mm_unpacklo_epi8(s, zero()));
+        __m128i aHi = broadcastAlpha(_mm_unpackhi_epi8(s, zero()));
+        __m128i qLo = div255(_mm_mullo_epi16(aLo, _mm_unpacklo_epi8(diff, zero())));
+        __m128i qHi = div255(_mm_mullo_epi16(aHi, _mm_unpackhi_epi8(diff, zero())));
+        __m128i q = _mm_packus_epi16(qLo, qHi);
+        __m128i rising = _mm_cmpeq_epi8(down, zero());  // s >= d: add the step
+        __m128i mixed = select(rising, _mm_adds_epu8(d, q), _mm_subs_epu8(d, q));
+        mixed = _mm_or_si128(mixed, alphaMask);
+        __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero());
+        store(dst + i, select(clear, d, mixed));
+    }
+    alphaOverOpaqueDirect(dst + i, src + i, n - i);
+}
+
+void fadeKeyedFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    const __m128i wu = _mm_set1_epi16(static_cast<int16_t>(weight));
+    const __m128i wd = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i u = load(src + i), d = load(dst + i);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero()), wd),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(u, zero()), wu));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero()), wd),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(u, zero()), wu));
+        __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        mixed = _mm_and_si128(mixed, rgb);
+        store(dst + i, select(colourIs(u, 0x0000FF), d, mixed));
+    }
+    fadeKeyedScalar(dst + i, src + i, n - i, weight);
+}
+
+void fadeTwoFast(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
+                 bool mixAlpha) {
+    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
+    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+    const __m128i keep = _mm_set1_epi32(mixAlpha ? -1 : 0x00FFFFFF);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i va = load(a + i), vb = load(b + i);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero()), wa),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero()), wb));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero()), wa),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero()), wb));
+        __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        store(dst + i, _mm_and_si128(mixed, keep));
+    }
+    fadeTwoScalar(dst + i, a + i, b + i, n - i, weight, mixAlpha);
+}
+
+void fadeAlphaFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    // Weight 256 makes a scaled alpha of 256 possible, which the scalar rule wraps to
+    // 0; that case is rare enough to leave to the scalar form.
+    if (weight > 255) {
+        fadeAlphaScalar(dst, src, n, weight);
+        return;
+    }
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i u = load(src + i), d = load(dst + i);
+        __m128i uLo = _mm_unpacklo_epi8(u, zero()), uHi = _mm_unpackhi_epi8(u, zero());
+        __m128i dLo = _mm_unpacklo_epi8(d, zero()), dHi = _mm_unpackhi_epi8(d, zero());
+        __m128i aLo = div255(_mm_mullo_epi16(broadcastAlpha(uLo), w));
+        __m128i aHi = div255(_mm_mullo_epi16(broadcastAlpha(uHi), w));
+        __m128i lo = div255(_mm_add_epi16(_mm_mullo_epi16(uLo, aLo),
+                                          _mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+        __m128i hi = div255(_mm_add_epi16(_mm_mullo_epi16(uHi, aHi),
+                                          _mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+        __m128i mixed = select(alphaMask, d, _mm_packus_epi16(lo, hi));
+        __m128i scaled = _mm_packus_epi16(aLo, aHi);  // the scaled alpha in every byte
+        __m128i skip = _mm_or_si128(colourIs(u, 0x0000FF), _mm_cmpeq_epi32(scaled, zero()));
+        store(dst + i, select(skip, d, mixed));
+    }
+    fadeAlphaScalar(dst + i, src + i, n - i, weight);
+}
+
+#else
+
+void opaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) { opaqueScalar(dst, src, n); }
+void keyGreenFast(uint32_t* dst, const uint32_t* src, int32_t n) { keyGreenScalar(dst, src, n); }
+void alphaOverOpaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+    alphaOverOpaqueDirect(dst, src, n);
+}
+void fadeKeyedFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    fadeKeyedScalar(dst, src, n, weight);
+}
+void fadeTwoFast(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
+                 bool mixAlpha) {
+    fadeTwoScalar(dst, a, b, n, weight, mixAlpha);
+}
+void fadeAlphaFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    fadeAlphaScalar(dst, src, n, weight);
+}
+
+#endif
+
+} // namespace zelk::gfx::rows
