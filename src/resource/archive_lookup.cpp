@@ -52,7 +52,8 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
         std::unique_ptr<CachedArchive> fresh;
         if (cacheArchives_) {
             auto it = archives_.find(cacheKey);
-            if (it != archives_.end() && it->second->indexStamp == *indexStamp) {
+            if (it != archives_.end() && it->second->indexStamp == *indexStamp &&
+                it->second->settled()) {
                 auto namesPath = resolveIn(folder, base + ".nme");
                 auto namesStamp = namesPath ? statFile(*namesPath) : std::nullopt;
                 if (namesStamp && *namesStamp == it->second->namesStamp) archive = it->second.get();
@@ -61,6 +62,7 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
 
         if (!archive) {
             fresh = std::make_unique<CachedArchive>();
+            fresh->readAt = wallClockNanoseconds();
             std::vector<uint8_t> indexBody;
             std::optional<FileStamp> readStamp;
             if (!readTableBody(index, readStamp, indexBody)) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zelk::resource {
@@ -19,6 +20,12 @@ FileStamp stampOf(const struct stat& st) {
 }
 
 } // namespace
+
+int64_t wallClockNanoseconds() {
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 std::optional<FileStamp> statFile(const std::filesystem::path& path) {
     struct stat st;

@@ -20,6 +20,19 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// Nanoseconds since the epoch of the wall clock (the clock file times are taken from).
+int64_t wallClockNanoseconds();
+
+// File systems stamp changes with a coarse clock, so two writes within one tick can
+// leave the same modification time.  Anything read from a file (or folder) whose last
+// change was less than this long before the read is not trusted to be current later.
+inline constexpr int64_t kSettledNanoseconds = 1'000'000'000;
+
+// The modification time of a stamp in nanoseconds since the epoch.
+inline int64_t modifiedNanoseconds(const FileStamp& s) {
+    return s.modifiedSeconds * 1'000'000'000 + s.modifiedNanoseconds;
+}
+
 // The stamp of the file at a path (following symbolic links); nullopt when it cannot be
 // read.
 std::optional<FileStamp> statFile(const std::filesystem::path& path);

@@ -2,11 +2,11 @@
 
 #include "platform/text_codec.h"
 #include "resource/cp932_names.h"
+#include "resource/data_file.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 
 namespace zelk::resource {
 namespace {
@@ -50,15 +50,7 @@ std::string joinPath(const std::string& folder, std::string_view name) {
     return path;
 }
 
-constexpr int64_t kNanosecondsPerSecond = 1000000000;
-// How old a folder's last change must be before a listing of it is reused.
-constexpr int64_t kSettledNanoseconds = kNanosecondsPerSecond;
-
-int64_t wallClockNanoseconds() {
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec * kNanosecondsPerSecond + now.tv_nsec;
-}
+constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 } // namespace
 
