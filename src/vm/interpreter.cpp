@@ -14,8 +14,7 @@ namespace zelk {
 // ---------------------------------------------------------------------------
 // Cells
 
-Value* allocValue(Runtime& rt) {
-    if (Value* v = rt.pool.tryAlloc()) return v;
+Value* reportPoolExhausted(Runtime& rt) {
     platform::MessageBoxRequest box;
     box.caption = sj("システムの警告");
     box.text = sj("変数使用数が最大値を超えました");
@@ -32,16 +31,6 @@ Value* copyValue(Runtime& rt, const Value& src) {
         v->s = src.s ? copyStringData(*src.s) : makeStringData({});
     else
         v->ref = src.ref;  // copies whichever payload the kind uses
-    return v;
-}
-
-Value* makeInt(Runtime& rt, int32_t n) {
-    Value* v = allocValue(rt);
-    if (v) {
-        v->kind = kInt;
-        v->ref = nullptr;
-        v->i = n;
-    }
     return v;
 }
 
@@ -67,13 +56,9 @@ Value* makeString(Runtime& rt, std::string_view text) {
 // ---------------------------------------------------------------------------
 // Stack
 
-void pushValue(Runtime& rt, ScriptTask& task, Value* v) {
-    if (task.top >= kValueStackSize) {
-        releaseValue(rt, v);
-        scriptError(rt, task, sj("値スタックがあふれました"), sj("実行時のエラー"));
-        return;
-    }
-    task.valueStack[static_cast<size_t>(task.top++)] = v;
+void reportStackOverflow(Runtime& rt, ScriptTask& task, Value* v) {
+    releaseValue(rt, v);
+    scriptError(rt, task, sj("値スタックがあふれました"), sj("実行時のエラー"));
 }
 
 Value* popRaw(ScriptTask& task) {
@@ -183,7 +168,7 @@ Slot* popSlot(Runtime& rt, ScriptTask& task) {
     return popElement(rt, task, *var, reg, false);
 }
 
-Slot* popTargetSlot(Runtime& rt, ScriptTask& task) {
+Slot* popTargetSlotSlow(Runtime& rt, ScriptTask& task) {
     Slot* slot = popSlot(rt, task);
     if (!slot) return nullptr;
     return followRef(rt, task, slot, "ngetbody");
@@ -192,7 +177,7 @@ Slot* popTargetSlot(Runtime& rt, ScriptTask& task) {
 // ---------------------------------------------------------------------------
 // Argument readers
 
-Value* ngetvar(Runtime& rt, ScriptTask& task, bool follow) {
+Value* ngetvarSlow(Runtime& rt, ScriptTask& task, bool follow) {
     if (task.top <= 0) {
         scriptError(rt, task, sj("パラメータがたりません"), "ngetvar");
         return nullptr;
@@ -383,6 +368,68 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t 
 
 } // namespace
 
+// The number an operand stands for when it is an Int or a scalar variable holding one;
+// nullptr for everything else (which the general operator code handles).
+[[gnu::always_inline]] inline const Value* plainInt(Runtime& rt, ScriptTask& task, const Value* v) {
+    if (!v) return nullptr;
+    if (v->kind == kInt) return v;
+    if (v->kind != kVarRef || static_cast<uint32_t>(v->i) >= static_cast<uint32_t>(kRegisterCount)) return nullptr;
+    Variable* var = visibleVariable(rt, task, v->i);
+    if (!var || var->dim0 != 0) return nullptr;
+    const Value* value = var->slots[0];
+    return value && value->kind == kInt ? value : nullptr;
+}
+
+// Binary operators on two integers, with the cells taken and given back in the same
+// order as the general path (reading a variable gives its reference cell back and
+// takes it again for the copy, so the pool ends in the same state).
+[[gnu::always_inline]] inline bool fastIntOperator(Runtime& rt, ScriptTask& task, uint8_t opcode) {
+    if (task.top < 2) return false;
+    Value* r = task.valueStack[static_cast<size_t>(task.top - 1)];
+    Value* l = task.valueStack[static_cast<size_t>(task.top - 2)];
+    const Value* rv = plainInt(rt, task, r);
+    if (!rv) return false;
+    const Value* lv = plainInt(rt, task, l);
+    if (!lv) return false;
+    int32_t n;
+    if (!intResult(opcode, lv->i, rv->i, n)) return false;
+    Value* result = rt.pool.tryAlloc();
+    if (!result) return false;
+    result->kind = kInt;
+    result->ref = nullptr;
+    result->i = n;
+    task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 2)] = result;
+    task.top -= 1;
+    rt.pool.release(l);
+    rt.pool.release(r);
+    return true;
+}
+
+// Assignment of a plain number, or of a scalar variable holding one, to a scalar
+// variable that holds no reference; cells are taken and given back as the general
+// path does.
+[[gnu::always_inline]] inline bool fastAssign(Runtime& rt, ScriptTask& task) {
+    if (task.top < 2) return false;
+    Value* v = task.valueStack[static_cast<size_t>(task.top - 1)];
+    Value* target = task.valueStack[static_cast<size_t>(task.top - 2)];
+    if (!v || (v->kind != kInt && v->kind != kReal)) return false;
+    if (!target || target->kind != kVarRef ||
+        static_cast<uint32_t>(target->i) >= static_cast<uint32_t>(kRegisterCount))
+        return false;
+    Variable* var = visibleVariable(rt, task, target->i);
+    if (!var || var->dim0 != 0) return false;
+    Slot& slot = var->slots[0];
+    if (slot && slot->kind == kRef) return false;
+    task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 2)] = nullptr;
+    task.top -= 2;
+    rt.pool.release(target);
+    if (slot != v && slot) rt.pool.release(slot);
+    slot = v;
+    return true;
+}
+
 bool runTask(Runtime& rt, ScriptTask& task) {
     if (rt.quitFlag) return task.halted;
     const uint8_t* code = task.code.data;
@@ -390,7 +437,7 @@ bool runTask(Runtime& rt, ScriptTask& task) {
     int32_t p = task.code.pc;
 
     for (;;) {
-        if (p < 0 || p >= size) {
+        if (static_cast<uint32_t>(p) >= static_cast<uint32_t>(size)) [[unlikely]] {
             task.code.pc = p;
             reportOutsideCode(rt, task, p);
             return task.halted;
@@ -399,7 +446,7 @@ bool runTask(Runtime& rt, ScriptTask& task) {
         const uint8_t op = code[p++];
         // Operand width of the instruction, checked against the end of the block.
         const int32_t width = kOperandWidth[op];
-        if (width > size - p) {
+        if (width > size - p) [[unlikely]] {
             task.code.pc = p;
             reportOutsideCode(rt, task, at);
             return task.halted;
@@ -466,7 +513,11 @@ bool runTask(Runtime& rt, ScriptTask& task) {
         }
         default:
             if (op >= 0x80 && op <= 0xBF) {
-                runOperator(rt, task, op);
+                if (op == 0x97) {
+                    if (!fastAssign(rt, task)) runOperator(rt, task, op);
+                } else if (!fastIntOperator(rt, task, op)) {
+                    runOperator(rt, task, op);
+                }
                 break;
             }
             task.code.pc = p;

@@ -209,6 +209,13 @@ void runOperator(Runtime& rt, ScriptTask& task, uint8_t opcode) {
     case 0x92: {
         Value* r = ngetvar(rt, task, true);
         Value* l = ngetvar(rt, task, true);
+        int32_t n;
+        if (l && r && l->kind == kInt && r->kind == kInt && intResult(opcode, l->i, r->i, n)) {
+            pushValue(rt, task, makeInt(rt, n));
+            rt.pool.release(l);
+            rt.pool.release(r);
+            return;
+        }
         Binary b = binaryOp(rt, task, opcode, orVoid(l), orVoid(r));
         if (b.push && (b.result || !rt.fatalRaised)) pushValue(rt, task, b.result);
         releaseValue(rt, l);

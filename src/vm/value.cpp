@@ -42,7 +42,7 @@ void ValuePool::build(int32_t capacity) {
     if (capacity < 0) capacity = 0;
     // Which of the cells handed out so far are free again; the others are live.
     std::vector<bool> isFree(static_cast<size_t>(fresh_), false);
-    for (Value* v : released_) isFree[v->cell] = true;
+    for (int32_t i = 0; i < freeTop_; ++i) isFree[freeStack_[i]->cell] = true;
     for (Value* v : dropped_) isFree[v->cell] = true;
     int32_t frontier = 0;  // one past the highest live cell
     for (int32_t n = 0; n < fresh_; ++n) {
@@ -55,16 +55,26 @@ void ValuePool::build(int32_t capacity) {
         v->kind = kFree;
         v->s = nullptr;
     }
-    released_.clear();
+    freeCap_ = std::max(frontier, 0);
+    freeStack_ = std::make_unique<Value*[]>(static_cast<size_t>(freeCap_) + 1);
+    freeTop_ = 0;
     dropped_.clear();
     capacity_ = capacity;
     fresh_ = frontier;
     // Free cells below the live frontier go on the stack so that the lowest number is
     // handed out first, as from a freshly built list.
     for (int32_t n = std::min(frontier, capacity) - 1; n >= 0; --n)
-        if (isFree[static_cast<size_t>(n)]) released_.push_back(cellAt(static_cast<uint32_t>(n)));
+        if (isFree[static_cast<size_t>(n)]) freeStack_[freeTop_++] = cellAt(static_cast<uint32_t>(n));
     for (int32_t n = capacity; n < frontier; ++n)
         if (isFree[static_cast<size_t>(n)]) dropped_.push_back(cellAt(static_cast<uint32_t>(n)));
+}
+
+void ValuePool::growFreeStack() {
+    int32_t cap = std::max<int32_t>(4096, freeCap_ > INT32_MAX / 2 ? INT32_MAX : freeCap_ * 2);
+    auto bigger = std::make_unique<Value*[]>(static_cast<size_t>(cap) + 1);
+    for (int32_t i = 0; i < freeTop_; ++i) bigger[i] = freeStack_[i];
+    freeStack_ = std::move(bigger);
+    freeCap_ = cap;
 }
 
 int32_t ValuePool::touchedCells() const {

@@ -78,28 +78,28 @@ public:
 
     // Takes a cell (previous contents left as they were), or nullptr when none is free.
     Value* tryAlloc() {
-        if (!released_.empty()) {
-            Value* v = released_.back();
-            released_.pop_back();
+        if (freeTop_ > 0) {
             ++live_;
-            return v;
+            return freeStack_[--freeTop_];
         }
         if (fresh_ < capacity_) {
+            // The free stack only ever holds cells handed out before: keep it as large.
+            if (fresh_ >= freeCap_) growFreeStack();
             ++live_;
-            return cellAt(fresh_++);
+            return cellAt(static_cast<uint32_t>(fresh_++));
         }
         return nullptr;
     }
 
     // Frees a string's bytes, then returns the cell to the top of the free stack.  The
     // cell's kind is not reset.
-    void release(Value* v) {
+    [[gnu::always_inline]] void release(Value* v) {
         if (v->kind == kString) freeString(v);
         --live_;
-        if (v->cell < static_cast<uint32_t>(capacity_))
-            released_.push_back(v);
+        if (v->cell < static_cast<uint32_t>(capacity_)) [[likely]]
+            freeStack_[freeTop_++] = v;
         else
-            dropped_.push_back(v);  // above a shrunk capacity: never handed out again
+            drop(v);
     }
 
     int32_t capacity() const { return capacity_; }
@@ -121,9 +121,15 @@ private:
         return &chunks_[chunk][n & (kChunkSize - 1)];
     }
     void grow(uint32_t chunk);
+    void growFreeStack();
+    // A released cell above a shrunk capacity is never handed out again.
+    void drop(Value* v) { dropped_.push_back(v); }
 
     std::vector<std::unique_ptr<Value[]>> chunks_;
-    std::vector<Value*> released_;  // free stack above the never-used cells
+    // Free stack above the never-used cells; room for every cell handed out so far.
+    std::unique_ptr<Value*[]> freeStack_;
+    int32_t freeTop_ = 0;
+    int32_t freeCap_ = 0;
     std::vector<Value*> dropped_;   // released cells numbered capacity or above
     int32_t fresh_ = 0;             // cells below this number have been handed out
     int32_t capacity_ = 0;
