@@ -10,7 +10,7 @@
 
 namespace zelk {
 
-bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran) {
+bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
     if (ran) *ran = false;
     auto due0 = [&] {
         ScriptTask* t0 = rt.tasks[0].get();
@@ -26,6 +26,7 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran) {
             if (!t) break;  // a broken link ends the walk
             bool halted = false;
             while (rt.quitFlag == 0 && t->wakeTime < now) {
+                if (maxRuns >= 0 && maxRuns-- == 0) return true;
                 halted = runTask(rt, *t);
                 if (halted) break;
             }
