@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs everything zelk needs to build, test and run on Debian 12 (run as root).
+set -eu
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps.sh: run as root (apt-get)" >&2
+    exit 1
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build pkg-config git ca-certificates \
+    clang libclang-rt-14-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    libpng-dev libpixman-1-dev imagemagick \
+    libsdl2-dev xvfb xauth \
+    >/dev/null

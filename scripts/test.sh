@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs the dependencies, builds everything with warnings as errors, runs every test
+# (unit, end-to-end, both pixel-operation paths) and a short run of each fuzz target.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON
+ninja -C build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+# The same tests with the SIMD forms of the pixel operations turned off.
+ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R 'gfx|sprite'
+
+# Fuzz targets, built with clang and the address and undefined-behaviour sanitizers.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELK_FUZZ=ON -DZELK_TESTS=OFF -DZELK_BENCH=OFF -DZELK_WERROR=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
+ninja -C build-fuzz -j"$jobs"
+./scripts/run-fuzzers.sh build-fuzz/fuzz
+echo "all tests passed"
