@@ -46,9 +46,8 @@ std::string hexByte(uint8_t b) {
 
 std::string disassemble(const std::vector<uint8_t>& code) {
     const size_t size = code.size();
-    // Pass 1: which offsets string pushes point at, and which offsets are targets.
+    // Pass 1: which offsets string pushes point at.
     std::set<size_t> stringStarts;
-    std::set<size_t> targets;
     for (size_t p = 0; p < size;) {
         uint8_t op = code[p];
         size_t w = operandWidth(op);
@@ -61,9 +60,6 @@ std::string disassemble(const std::vector<uint8_t>& code) {
             if (f->family == Family::PushString && v >= 0 && static_cast<size_t>(v) + 2 <= size &&
                 static_cast<size_t>(v) + 2 + (code[v] | (code[v + 1] << 8)) <= size)
                 stringStarts.insert(static_cast<size_t>(v));
-            if ((f->family == Family::PushLabel || f->family == Family::Call) && v >= 0 &&
-                static_cast<size_t>(v) < size)
-                targets.insert(static_cast<size_t>(v));
         }
         p += 1 + w;
     }
@@ -98,8 +94,15 @@ std::string disassemble(const std::vector<uint8_t>& code) {
         std::snprintf(buf, sizeof buf, "%s_%04zx", isString ? "S" : "L", offset);
         return names[offset] = buf;
     };
-    for (size_t t : targets) nameFor(t, stringStarts.count(t) > 0);
-    for (size_t s : stringStarts) nameFor(s, true);
+    // Every operand that points at a piece gets its name before any text is written.
+    for (const auto& piece : pieces) {
+        if (piece.kind != Piece::Insn) continue;
+        auto f = decodeForm(code[piece.offset]);
+        if (!f || f->width == 0) continue;
+        if (f->family != Family::PushString && f->family != Family::PushLabel && f->family != Family::Call) continue;
+        int64_t v = readOperand(code, piece.offset + 1, f->width);
+        if (v >= 0 && static_cast<size_t>(v) <= size) nameFor(static_cast<size_t>(v), f->family == Family::PushString);
+    }
 
     std::string out = "; disassembled object file, " + std::to_string(size) + " bytes\n";
     bool lastWasBytes = false;
