@@ -1,0 +1,130 @@
+// The fast (SIMD) forms of the hot copies against their scalar forms: random frames of
+// odd sizes, clipped and overlapping rectangles, alphas 0, 128, 255 and others, colour
+// keys; the results must be the same bytes.
+
+#include "gfx_fixture.h"
+
+#include "gfx/copy_ops.h"
+
+#include <functional>
+#include <random>
+
+namespace zelk::test {
+namespace {
+
+using gfx::Frame;
+
+class FastPixelOps : public GfxTest {
+protected:
+    std::mt19937 rng{20240611};
+
+    uint32_t randomPixel() {
+        static constexpr uint32_t kAlphas[] = {0, 128, 255};
+        uint32_t v = rng();
+        switch (rng() % 8) {
+        case 0: v = (v & 0xFF000000u) | 0x00FF00; break;  // pure green
+        case 1: v = (v & 0xFF000000u) | 0x0000FF; break;  // pure blue
+        default: break;
+        }
+        if (rng() % 2) v = (v & 0x00FFFFFFu) | kAlphas[rng() % 3] << 24;
+        return v;
+    }
+    void randomise(Frame& f) {
+        for (int32_t y = 0; y < f.height; ++y)
+            for (int32_t x = 0; x < f.width; ++x) gfx::writeRaw(f, x, y, randomPixel());
+    }
+    static std::unique_ptr<Frame> clone(const Frame& f) {
+        auto c = std::make_unique<Frame>();
+        gfx::allocateFrameStorage(*c, f.width, f.height, f.depth);
+        c->hasAlpha = f.hasAlpha;
+        c->palette = f.palette;
+        std::memcpy(c->pixels, f.pixels, static_cast<size_t>(f.pitch() * f.height));
+        return c;
+    }
+    // "" when equal, else where and what differs.
+    static std::string firstDifference(const Frame& a, const Frame& b) {
+        for (int32_t y = 0; y < a.height; ++y)
+            for (int32_t x = 0; x < a.width; ++x)
+                if (px(a, x, y) != px(b, x, y)) {
+                    char text[128];
+                    std::snprintf(text, sizeof text, "first difference at %d,%d: scalar %08X fast %08X", x, y,
+                                  px(a, x, y), px(b, x, y));
+                    return text;
+                }
+        return {};
+    }
+
+    using Operation = std::function<void(Runtime&, Frame& src, Frame& dst)>;
+
+    // Runs op once with the scalar forms and once with the fast forms on identical
+    // frames (the same frame as source and destination when `sameFrame`).
+    void compare(const char* name, int32_t srcMode, int32_t dstMode, bool sameFrame,
+                 const Operation& op) {
+        for (int32_t w : {1, 3, 7, 17, 33}) {
+            for (int32_t h : {1, 2, 5}) {
+                Frame src, dst;
+                gfx::allocateFrameStorage(src, w, h, 32);
+                gfx::allocateFrameStorage(dst, w + 2, h + 1, 32);
+                src.hasAlpha = srcMode == 2, dst.hasAlpha = dstMode == 2;
+                randomise(src);
+                randomise(dst);
+                auto srcB = clone(src), dstB = clone(dst);
+                gfx().fastPixelOps = false;
+                if (sameFrame) op(t.rt, dst, dst); else op(t.rt, src, dst);
+                gfx().fastPixelOps = true;
+                if (sameFrame) op(t.rt, *dstB, *dstB); else op(t.rt, *srcB, *dstB);
+                ASSERT_EQ(firstDifference(dst, *dstB), "") << name << " on " << w << " x " << h;
+            }
+        }
+    }
+};
+
+// Rectangles: whole, clipped on every side, and shifted (overlapping in one frame).
+struct Rect {
+    int32_t sx, sy, dx, dy, w, h;
+};
+const Rect kRects[] = {{0, 0, 0, 0, 64, 64}, {1, 0, -2, 1, 64, 64}, {-3, 1, 2, -1, 9, 3},
+                       {0, 0, 1, 0, 40, 4},  {2, 1, 0, 0, 30, 30},  {0, 0, 3, 1, 5, 5}};
+
+TEST_F(FastPixelOps, CopyRectMatches) {
+    for (const Rect& r : kRects)
+        for (auto [sm, dm] : {std::pair{0, 2}, std::pair{2, 0}, std::pair{0, 0}})
+            compare("copy", sm, dm, false, [&](Runtime& rt, Frame& s, Frame& d) {
+                gfx::copyRect(rt, s, r.sx, r.sy, d, r.dx, r.dy, r.w, r.h);
+            });
+}
+
+TEST_F(FastPixelOps, KeyCopyMatches) {
+    for (const Rect& r : kRects)
+        for (auto [sm, dm] : {std::pair{2, 0}, std::pair{0, 0}, std::pair{2, 2}, std::pair{0, 2}})
+            for (bool same : {false, true})
+                compare("ccopy", sm, same ? sm : dm, same, [&](Runtime& rt, Frame& s, Frame& d) {
+                    gfx::keyCopy(rt, s, r.sx, r.sy, d, r.dx, r.dy, r.w, r.h);
+                });
+}
+
+TEST_F(FastPixelOps, CrossFadeMatchesForEveryWeightAndMmxSetting) {
+    for (const Rect& r : kRects)
+        for (int32_t weight : {0, 1, 128, 255, 256})
+            for (auto [sm, dm] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{0, 2}, std::pair{2, 2}}) {
+                compare("blendcopy", sm, dm, false, [&](Runtime& rt, Frame& s, Frame& d) {
+                    gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, weight);
+                });
+                compare("blendcopy onto itself", dm, dm, true, [&](Runtime& rt, Frame& s, Frame& d) {
+                    gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, weight);
+                });
+                for (int32_t mmx : {0, 1}) {
+                    t.rt.env.mmx = mmx;
+                    compare("acopy", sm, dm, false, [&](Runtime& rt, Frame& s, Frame& d) {
+                        Frame third;
+                        gfx::allocateFrameStorage(third, 20, 6, 32);
+                        for (int32_t i = 0; i < 20 * 6; ++i)
+                            reinterpret_cast<uint32_t*>(third.pixels)[i] = 0x9F000000u | uint32_t(i * 0x10305);
+                        gfx::crossFade(rt, d, r.dx, r.dy, s, r.sx, r.sy, third, r.sy, r.sx, r.w, r.h, weight);
+                    });
+                }
+            }
+}
+
+} // namespace
+} // namespace zelk::test
