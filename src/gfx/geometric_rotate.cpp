@@ -1,6 +1,7 @@
 #include "gfx/geometric_rotate.h"
 
 #include "gfx/geometric_numeric.h"
+#include "gfx/geometric_rotate_rows.h"
 #include "gfx/pixel.h"
 
 #include <algorithm>
@@ -60,28 +61,7 @@ RotationStep rotationStep(float ax, float ay, float bx, float by, int32_t dx, in
 }
 
 uint32_t rotationSample32(const Frame& src, int64_t X, int64_t Y) {
-    const int64_t ix = X >> 11, iy = Y >> 11;
-    const auto fx = static_cast<uint32_t>((X >> 7) & 15), fy = static_cast<uint32_t>((Y >> 7) & 15);
-    uint32_t p00, p10, p01, p11;
-    if (ix >= 0 && iy >= 0 && ix < src.width - 1 && iy < src.height - 1) {
-        const uint32_t* upper = src.row32(static_cast<int32_t>(iy)) + ix;
-        const uint32_t* lower = src.row32(static_cast<int32_t>(iy + 1)) + ix;
-        p00 = upper[0], p10 = upper[1], p01 = lower[0], p11 = lower[1];
-    } else {
-        p00 = neighbour(src, ix, iy), p10 = neighbour(src, ix + 1, iy);
-        p01 = neighbour(src, ix, iy + 1), p11 = neighbour(src, ix + 1, iy + 1);
-    }
-    // ((P11 fx + P01 (16 - fx)) fy + (P00 (16 - fx) + P10 fx) (16 - fy)) >> 8 per channel.
-    // The four weights sum to 256, so red and blue can share one 32-bit sum (each stays
-    // below 2^16 in its half) and green another.
-    const uint32_t w00 = (16 - fx) * (16 - fy), w10 = fx * (16 - fy);
-    const uint32_t w01 = (16 - fx) * fy, w11 = fx * fy;
-    constexpr uint32_t kRedBlue = 0x00FF00FF, kGreen = 0x0000FF00;
-    const uint32_t redBlue = (p00 & kRedBlue) * w00 + (p10 & kRedBlue) * w10 +
-                             (p01 & kRedBlue) * w01 + (p11 & kRedBlue) * w11;
-    const uint32_t green = (p00 & kGreen) * w00 + (p10 & kGreen) * w10 + (p01 & kGreen) * w01 +
-                           (p11 & kGreen) * w11;
-    return ((redBlue >> 8) & kRedBlue) | ((green >> 8) & kGreen);
+    return rotationSample(RotationSource(src), X, Y);
 }
 
 void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, float by,
@@ -91,6 +71,8 @@ void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, flo
     if (drawable) {
         const RotationStep s = rotationStep(ax, ay, bx, by, dx, dy, dw, dh, angle);
         const bool both32 = src.depth == 32 && dst.depth == 32;
+        const RotationSource source(src);
+        const auto row32 = gfxState(rt).fastPixelOps ? rotateRow32Sse2 : rotateRow32;
         const int64_t j0 = std::max<int64_t>(0, -int64_t(dx));
         const int64_t j1 = std::min<int64_t>(dw, int64_t(dst.width) - dx);
         const int64_t r0 = std::max<int64_t>(0, -int64_t(dy));
@@ -104,22 +86,26 @@ void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, flo
             const WideInt firstX = rowX + WideInt(s.kc) * j0, lastX = rowX + WideInt(s.kc) * (j1 - 1);
             const WideInt firstY = rowY + WideInt(s.ks) * j0, lastY = rowY + WideInt(s.ks) * (j1 - 1);
             auto near = [](WideInt v) { return v > -kFarOut && v < kFarOut; };
-            const bool narrow = near(firstX) && near(lastX) && near(firstY) && near(lastY);
             const auto ty = static_cast<int32_t>(dy + r);
-            for (int64_t j = j0; j < j1; ++j) {
-                int64_t X, Y;
-                if (narrow) {
-                    X = static_cast<int64_t>(firstX) + s.kc * (j - j0);
-                    Y = static_cast<int64_t>(firstY) + s.ks * (j - j0);
+            if (near(firstX) && near(lastX) && near(firstY) && near(lastY)) {
+                // Both ends (and so every position between them) fit in 64 bits.
+                int64_t X = static_cast<int64_t>(firstX), Y = static_cast<int64_t>(firstY);
+                if (both32) {
+                    row32(dst.row32(ty) + (dx + j0), source, X, Y, s.kc, s.ks, j1 - j0);
                 } else {
-                    X = saturate64(firstX + WideInt(s.kc) * (j - j0));
-                    Y = saturate64(firstY + WideInt(s.ks) * (j - j0));
+                    for (int64_t j = j0; j < j1; ++j, X += s.kc, Y += s.ks)
+                        plotPixel(dst, static_cast<int32_t>(dx + j), ty, sampleFine(src, X, Y));
                 }
-                const auto tx = static_cast<int32_t>(dx + j);
-                if (both32)
-                    dst.row32(ty)[tx] = rotationSample32(src, X, Y);
-                else
-                    plotPixel(dst, tx, ty, sampleFine(src, X, Y));
+            } else {
+                for (int64_t j = j0; j < j1; ++j) {
+                    const int64_t X = saturate64(firstX + WideInt(s.kc) * (j - j0));
+                    const int64_t Y = saturate64(firstY + WideInt(s.ks) * (j - j0));
+                    const auto tx = static_cast<int32_t>(dx + j);
+                    if (both32)
+                        dst.row32(ty)[tx] = rotationSample(source, X, Y);
+                    else
+                        plotPixel(dst, tx, ty, sampleFine(src, X, Y));
+                }
             }
         }
     }

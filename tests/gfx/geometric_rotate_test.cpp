@@ -1,7 +1,9 @@
 #include "gfx_fixture.h"
 
 #include "gfx/geometric_ops.h"
+#include "gfx/geometric_rotate_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -124,6 +126,29 @@ TEST_F(Rotate, MappingsFollowTheFixedPointFormula) {
                 }
                 ASSERT_EQ(px(dst, x, y), want) << "angle " << c.angle << " at " << x << "," << y;
             }
+    }
+}
+
+TEST_F(Rotate, FastRowsMatchTheScalarForm) {
+    // Random positions and steps over frames of odd sizes, many of them crossing the
+    // edges where the fast form falls back to the scalar sample.
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 9}, {33, 3}}) {
+        const gfx::RotationSource source(randomFrame(w, h));
+        for (int trial = 0; trial < 50; ++trial) {
+            auto spread = [&](int64_t range) {
+                return static_cast<int64_t>(rng() % uint32_t(2 * range)) - range;
+            };
+            const int64_t X = spread((w + 2) * 2048), Y = spread((h + 2) * 2048);
+            const int64_t stepX = spread(3000), stepY = spread(3000);
+            const int64_t n = 1 + rng() % 40;
+            std::vector<uint32_t> plain(n), fast(n);
+            gfx::rotateRow32(plain.data(), source, X, Y, stepX, stepY, n);
+            gfx::rotateRow32Sse2(fast.data(), source, X, Y, stepX, stepY, n);
+            const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+            ASSERT_TRUE(diff.first == plain.end())
+                << w << "x" << h << ": first difference at pixel " << (diff.first - plain.begin())
+                << std::hex << " scalar " << *diff.first << " fast " << *diff.second;
+        }
     }
 }
 

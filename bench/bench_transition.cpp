@@ -1,0 +1,95 @@
+// The masked cross-fade (acmcopy) in both forms the MMX switch chooses - the packed
+// table form, and the paired form in plain C++ and with SSE2 - and the rotation copy
+// (copyrot) in plain C++ and with SSE2, on 640 x 480 frames, beside a plain memcpy of the same 32-bit pixels.
+// Items are pixels: the items/s column reads as pixels per second.
+#include "gfx/geometric_ops.h"
+#include "gfx/gfx_state.h"
+#include "gfx/transition_ops.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_ui.h"
+#include "vm/runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+
+using zelk::gfx::Frame;
+
+// A runtime with the gfx subsystem (tables, switches) over the headless platform.
+struct BenchRuntime {
+    zelk::platform::ManualClock clock;
+    zelk::platform::HeadlessUi ui{nullptr};
+    zelk::platform::HeadlessInput input;
+    zelk::Runtime rt{zelk::platform::Platform{&clock, &ui, &input}};
+    BenchRuntime() { zelk::gfx::attachGfx(rt); }
+};
+
+Frame randomFrame(int32_t depth, uint32_t seed) {
+    Frame f;
+    zelk::gfx::allocateFrameStorage(f, kWidth, kHeight, depth);
+    std::mt19937 rng(seed);
+    for (int64_t i = 0; i < f.pitch() * kHeight; ++i) f.pixels[i] = static_cast<uint8_t>(rng());
+    return f;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    Frame src = randomFrame(32, 1), dst = randomFrame(32, 2);
+    for (auto _ : state) {
+        std::memcpy(dst.pixels, src.pixels, static_cast<size_t>(kPixels * 4));
+        benchmark::DoNotOptimize(dst.pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetBytesProcessed(state.iterations() * kPixels * 4);
+}
+BENCHMARK(BM_Memcpy)->Name("memcpy of 640x480x4 bytes (reference)");
+
+// mmx: the switch; fast: the SIMD form of the paired arithmetic.
+void maskFadeBench(benchmark::State& state, bool mmx, bool fast) {
+    BenchRuntime b;
+    b.rt.env.mmx = mmx ? 1 : 0;
+    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
+    Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5);
+    Frame dst = randomFrame(32, 6);
+    for (auto _ : state) {
+        zelk::gfx::maskFade(b.rt, src1, 0, 0, src2, 0, 0, &mask, 0, 0, dst, 0, 0, kWidth, kHeight,
+                            -64, 0, 2);
+        benchmark::DoNotOptimize(dst.pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetBytesProcessed(state.iterations() * kPixels * 4);
+}
+BENCHMARK_CAPTURE(maskFadeBench, table, false, false)->Name("acmcopy, MMX switch off (table form)");
+BENCHMARK_CAPTURE(maskFadeBench, paired, true, false)
+    ->Name("acmcopy, MMX switch on (paired form, scalar)");
+BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, true)
+    ->Name("acmcopy, MMX switch on (paired form, SSE2)");
+
+void rotateBench(benchmark::State& state, float angle, float scale, bool fast) {
+    BenchRuntime b;
+    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
+    Frame src = randomFrame(32, 7), dst = randomFrame(32, 8);
+    for (auto _ : state) {
+        zelk::gfx::rotateCopy(b.rt, src, 0, 0, kWidth * scale, kHeight * scale, dst, 0, 0, kWidth,
+                              kHeight, angle);
+        benchmark::DoNotOptimize(dst.pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetBytesProcessed(state.iterations() * kPixels * 4);
+}
+BENCHMARK_CAPTURE(rotateBench, unrotated, 0.0f, 1.0f, false)->Name("copyrot, angle 0 (scalar)");
+BENCHMARK_CAPTURE(rotateBench, unrotatedSse2, 0.0f, 1.0f, true)->Name("copyrot, angle 0 (SSE2)");
+BENCHMARK_CAPTURE(rotateBench, rotated, 0.5f, 0.8f, false)
+    ->Name("copyrot, angle 0.5, scale 0.8 (scalar)");
+BENCHMARK_CAPTURE(rotateBench, rotatedSse2, 0.5f, 0.8f, true)
+    ->Name("copyrot, angle 0.5, scale 0.8 (SSE2)");
+
+} // namespace
