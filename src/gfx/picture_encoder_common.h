@@ -80,7 +80,7 @@ public:
 
 private:
     static constexpr int kHashBits = 16;
-    static constexpr int kMaxCandidates = 16;
+    static constexpr int kMaxCandidates = 32;
     uint32_t hashAt(int64_t p) const;
 
     const uint32_t* colour_;
