@@ -1,7 +1,7 @@
 // The masked cross-fade (acmcopy) in both forms the MMX switch chooses - the packed
 // table form, and the paired form in plain C++ and with SSE2 - and the rotation copy
-// (copyrot) in plain C++ and with SSE2, on 640 x 480 frames, beside a plain memcpy of the same 32-bit pixels.
-// Items are pixels: the items/s column reads as pixels per second.
+// (copyrot) in plain C++ and with SSE2, on 640 x 480 frames, beside a plain memcpy of the same
+// 32-bit pixels. Items are pixels: the items/s column reads as pixels per second.
 #include "gfx/geometric_ops.h"
 #include "gfx/gfx_state.h"
 #include "gfx/transition_ops.h"
@@ -34,7 +34,8 @@ Frame randomFrame(int32_t depth, uint32_t seed) {
     Frame f;
     zelk::gfx::allocateFrameStorage(f, kWidth, kHeight, depth);
     std::mt19937 rng(seed);
-    for (int64_t i = 0; i < f.pitch() * kHeight; ++i) f.pixels[i] = static_cast<uint8_t>(rng());
+    for (int64_t i = 0; i < f.pitch() * kHeight; ++i)
+        f.pixels[i] = static_cast<uint8_t>(rng());
     return f;
 }
 

@@ -54,13 +54,13 @@ void diagonalTiles(Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, i
         for (int64_t k = v.k0; k < v.k1; ++k) {
             const int64_t bx = sx + g * (k / g), u = k % g;
             const bool upperRight = rv < u, upperLeft = u + rv < g;
-            int64_t fx = bx + g / 2, fy = by;          // top triangle
+            int64_t fx = bx + g / 2, fy = by; // top triangle
             if (upperRight && !upperLeft)
-                fx = bx + g, fy = by + g / 2;          // right
+                fx = bx + g, fy = by + g / 2; // right
             else if (!upperRight && upperLeft)
-                fx = bx, fy = by + g / 2;              // left
+                fx = bx, fy = by + g / 2; // left
             else if (!upperRight && !upperLeft)
-                fx = bx + g / 2, fy = by + g;          // bottom
+                fx = bx + g / 2, fy = by + g; // bottom
             const bool inside = fx >= 0 && fy >= 0 && fx < src.width && fy < src.height;
             const uint32_t c =
                 inside ? readColour(src, static_cast<int32_t>(fx), static_cast<int32_t>(fy)) : 0;
@@ -71,8 +71,7 @@ void diagonalTiles(Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, i
 
 // The spans of blocks of size g laid so that a block edge falls on length / 2,
 // clipped to [0, length): calls span(start, size) for each non-empty one.
-template <typename Span>
-void blockSpans(int64_t length, int64_t g, Span span) {
+template <typename Span> void blockSpans(int64_t length, int64_t g, Span span) {
     const int64_t n = ((length + 1) / 2 + g - 1) / g;
     for (int64_t k = -n; k < n; ++k) {
         const int64_t start = k * g + length / 2;
@@ -105,8 +104,8 @@ void blockMosaic(Runtime& rt, Frame& src, int32_t& sx, int32_t& sy, Frame& dst, 
 
 } // namespace
 
-void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-                int32_t dy, int32_t w, int32_t h, int32_t size, int32_t kind) {
+void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+                int32_t w, int32_t h, int32_t size, int32_t kind) {
     if (kind < 0 || kind > 3) return;
     if (size <= 1) {
         copyRect(rt, src, sx, sy, dst, dx, dy, w, h);
@@ -120,8 +119,8 @@ void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int
     case 1:
         blockMosaic(rt, src, sx, sy, dst, dx, dy, w, h, g,
                     [&](int64_t x, int64_t y, int64_t bw, int64_t bh) {
-                        return static_cast<uint32_t>(readPixel(src, saturate32(x + bw / 2),
-                                                               saturate32(y + bh / 2)));
+                        return static_cast<uint32_t>(
+                            readPixel(src, saturate32(x + bw / 2), saturate32(y + bh / 2)));
                     });
         break;
     case 2:
@@ -136,7 +135,8 @@ void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int
                                 // Outside the source a pixel reads as -1 (all bits set).
                                 const auto c = static_cast<uint32_t>(
                                     readPixel(src, saturate32(x + j), saturate32(y + i)));
-                                for (int ch = 0; ch < 3; ++ch) sums[ch] += (c >> (8 * ch)) & 0xFF;
+                                for (int ch = 0; ch < 3; ++ch)
+                                    sums[ch] += (c >> (8 * ch)) & 0xFF;
                             }
                         const auto count = static_cast<uint64_t>(bw * bh);
                         uint32_t c = 0;

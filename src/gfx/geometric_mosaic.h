@@ -10,7 +10,7 @@ namespace zelk::gfx {
 // pixel at each block's centre, kind 2 splits each block into four triangles coloured
 // from the middles of its edges, kind 3 fills the blocks of kind 1 with their average
 // colour.  A size of 1 or less is a plain copy; other kinds do nothing.
-void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-                int32_t dy, int32_t w, int32_t h, int32_t size, int32_t kind);
+void mosaicCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+                int32_t w, int32_t h, int32_t size, int32_t kind);
 
 } // namespace zelk::gfx

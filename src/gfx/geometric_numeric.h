@@ -25,16 +25,19 @@ inline bool usableCoordinates(std::initializer_list<double> values) {
 // Conversion of a finite real to an integer toward zero, kept within ±2^62 so that
 // results of divisions by tiny spans stay representable.
 inline int64_t truncToInt(double v) {
-    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    constexpr double kLimit = 4611686018427387904.0; // 2^62
     if (!(v == v)) return 0;
     return static_cast<int64_t>(std::clamp(v, -kLimit, kLimit));
 }
-inline int64_t floorToInt(double v) { return truncToInt(std::floor(v)); }
-inline int64_t ceilToInt(double v) { return truncToInt(std::ceil(v)); }
+inline int64_t floorToInt(double v) {
+    return truncToInt(std::floor(v));
+}
+inline int64_t ceilToInt(double v) {
+    return truncToInt(std::ceil(v));
+}
 
 // Narrowing to 32 bits with saturation (loop bounds, corners of notifications).
-template <typename Int>
-inline int32_t saturate32(Int v) {
+template <typename Int> inline int32_t saturate32(Int v) {
     return static_cast<int32_t>(std::clamp<Int>(v, INT32_MIN, INT32_MAX));
 }
 inline int64_t saturate64(WideInt v) {

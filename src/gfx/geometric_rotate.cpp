@@ -10,14 +10,16 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr int64_t kOne = 2048;  // one pixel in 21.11
+constexpr int64_t kOne = 2048; // one pixel in 21.11
 
 // Positions whose magnitude passes this lie far outside any frame; the row loops keep
 // to 64-bit arithmetic while both ends of a row stay below it.
 constexpr int64_t kFarOut = int64_t(1) << 60;
 
 // Truncating division by one pixel (T in the mapping).
-WideInt whole(WideInt v) { return v / kOne; }
+WideInt whole(WideInt v) {
+    return v / kOne;
+}
 
 // A neighbour of the sample: its colour, 0 outside the source.
 uint32_t neighbour(const Frame& src, int64_t x, int64_t y) {
@@ -64,10 +66,10 @@ uint32_t rotationSample32(const Frame& src, int64_t X, int64_t Y) {
     return rotationSample(RotationSource(src), X, Y);
 }
 
-void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, float by,
-                Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, float angle) {
-    const bool drawable = usableCoordinates({ax, ay, bx, by}) && std::isfinite(angle) &&
-                          dw > 0 && dh > 0 && src.drawable() && dst.drawable();
+void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, float by, Frame& dst,
+                int32_t dx, int32_t dy, int32_t dw, int32_t dh, float angle) {
+    const bool drawable = usableCoordinates({ax, ay, bx, by}) && std::isfinite(angle) && dw > 0 &&
+                          dh > 0 && src.drawable() && dst.drawable();
     if (drawable) {
         const RotationStep s = rotationStep(ax, ay, bx, by, dx, dy, dw, dh, angle);
         const bool both32 = src.depth == 32 && dst.depth == 32;
@@ -83,8 +85,10 @@ void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, flo
                                  whole(WideInt(s.kc) * s.hx);
             const WideInt rowY = s.y0 + whole(WideInt(kOne) * s.kc * r - WideInt(s.kc) * s.hy) -
                                  whole(WideInt(s.ks) * s.hx);
-            const WideInt firstX = rowX + WideInt(s.kc) * j0, lastX = rowX + WideInt(s.kc) * (j1 - 1);
-            const WideInt firstY = rowY + WideInt(s.ks) * j0, lastY = rowY + WideInt(s.ks) * (j1 - 1);
+            const WideInt firstX = rowX + WideInt(s.kc) * j0,
+                          lastX = rowX + WideInt(s.kc) * (j1 - 1);
+            const WideInt firstY = rowY + WideInt(s.ks) * j0,
+                          lastY = rowY + WideInt(s.ks) * (j1 - 1);
             auto near = [](WideInt v) { return v > -kFarOut && v < kFarOut; };
             const auto ty = static_cast<int32_t>(dy + r);
             if (near(firstX) && near(lastX) && near(firstY) && near(lastY)) {

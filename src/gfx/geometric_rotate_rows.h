@@ -39,8 +39,8 @@ inline uint32_t rotationSample(const RotationSource& src, int64_t X, int64_t Y) 
     constexpr uint32_t kRedBlue = 0x00FF00FF, kGreen = 0x0000FF00;
     const uint32_t redBlue = (p00 & kRedBlue) * w00 + (p10 & kRedBlue) * w10 +
                              (p01 & kRedBlue) * w01 + (p11 & kRedBlue) * w11;
-    const uint32_t green = (p00 & kGreen) * w00 + (p10 & kGreen) * w10 + (p01 & kGreen) * w01 +
-                           (p11 & kGreen) * w11;
+    const uint32_t green =
+        (p00 & kGreen) * w00 + (p10 & kGreen) * w10 + (p01 & kGreen) * w01 + (p11 & kGreen) * w11;
     return ((redBlue >> 8) & kRedBlue) | ((green >> 8) & kGreen);
 }
 
@@ -50,7 +50,7 @@ void rotateRow32(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
                  int64_t stepY, int64_t n);
 // The same with SSE2 for the samples whose four neighbours lie inside the source
 // (identical results); the scalar form where SSE2 is not available at compile time.
-void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
-                     int64_t stepX, int64_t stepY, int64_t n);
+void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
+                     int64_t stepY, int64_t n);
 
 } // namespace zelk::gfx

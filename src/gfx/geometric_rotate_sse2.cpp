@@ -36,8 +36,8 @@ constexpr std::array<Weights, 256> kWeights = [] {
 
 } // namespace
 
-void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
-                     int64_t stepX, int64_t stepY, int64_t n) {
+void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
+                     int64_t stepY, int64_t n) {
     const __m128i zero = _mm_setzero_si128();
     for (int64_t i = 0; i < n; ++i, X += stepX, Y += stepY) {
         const int64_t ix = X >> 11, iy = Y >> 11;
@@ -52,9 +52,9 @@ void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src.row(iy) + ix)), zero);
         const __m128i lower = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src.row(iy + 1) + ix)), zero);
-        const __m128i halves =
-            _mm_add_epi16(_mm_mullo_epi16(upper, _mm_load_si128(reinterpret_cast<const __m128i*>(w.upper))),
-                          _mm_mullo_epi16(lower, _mm_load_si128(reinterpret_cast<const __m128i*>(w.lower))));
+        const __m128i halves = _mm_add_epi16(
+            _mm_mullo_epi16(upper, _mm_load_si128(reinterpret_cast<const __m128i*>(w.upper))),
+            _mm_mullo_epi16(lower, _mm_load_si128(reinterpret_cast<const __m128i*>(w.lower))));
         const __m128i sum = _mm_srli_epi16(_mm_add_epi16(halves, _mm_srli_si128(halves, 8)), 8);
         out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0x00FFFFFFu;
     }
@@ -62,8 +62,8 @@ void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_
 
 #else
 
-void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
-                     int64_t stepX, int64_t stepY, int64_t n) {
+void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
+                     int64_t stepY, int64_t n) {
     rotateRow32(out, src, X, Y, stepX, stepY, n);
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int64_t kMaxSquare = 255 * 255;
 
-int64_t channelAt(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+int64_t channelAt(uint32_t c, int shift) {
+    return (c >> shift) & 0xFF;
+}
 
 // The scaled rectangle after mirroring, with the destination offsets that lie inside
 // the destination frame: columns [k0, k1), rows [r0, r1).
@@ -69,8 +71,8 @@ void interpolate(const Plan& p, Frame& dst, const Frame& src,
 
 // One source pixel's share of a destination pixel along one axis.
 struct Overlap {
-    int32_t at;      // source coordinate
-    int64_t amount;  // overlap in units of 1 / (destination length) pixel
+    int32_t at;     // source coordinate
+    int64_t amount; // overlap in units of 1 / (destination length) pixel
 };
 
 // The source pixels that [lo, hi) (in units where a source pixel is `unit` long)
@@ -114,10 +116,12 @@ void areaAverage(const Plan& p, Frame& dst, const Frame& src,
                     }
                     sums[3] += ox * (c >> 24);
                 }
-                for (int ch = 0; ch < 4; ++ch) totals[ch] += (wy * sums[ch]) >> 16;
+                for (int ch = 0; ch < 4; ++ch)
+                    totals[ch] += (wy * sums[ch]) >> 16;
             }
             int64_t squares[3];
-            for (int ch = 0; ch < 3; ++ch) squares[ch] = static_cast<int64_t>(totals[ch]) / height;
+            for (int ch = 0; ch < 3; ++ch)
+                squares[ch] = static_cast<int64_t>(totals[ch]) / height;
             writeRaw(dst, static_cast<int32_t>(p.dx + k), static_cast<int32_t>(p.dy + r),
                      packColour(roots, squares, static_cast<int64_t>(totals[3]) / height));
         }

@@ -8,7 +8,7 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr int64_t kOne = 65536;  // one pixel in 16.16
+constexpr int64_t kOne = 65536; // one pixel in 16.16
 
 struct SourceRect {
     int64_t x1, y1, x2, y2;
@@ -40,10 +40,10 @@ void horizontalForm(const Frame& src, const SourceRect& s, Frame& dst, const Qua
     int64_t first, last;
     if (q.y3 > q.y1) {
         first = ceilToInt(q.y1), last = floorToInt(q.y3);
-    } else {  // the bottom side above the top: the picture comes out upside down
+    } else { // the bottom side above the top: the picture comes out upside down
         first = floorToInt(q.y1), last = ceilToInt(q.y3);
     }
-    if (first == last) return;  // no height
+    if (first == last) return; // no height
     const int64_t rowFrom = std::max<int64_t>(std::min(first, last), 0);
     const int64_t rowTo = std::min<int64_t>(std::max(first, last), dst.height - 1);
     for (int64_t y = rowFrom; y <= rowTo; ++y) {
@@ -61,9 +61,10 @@ void horizontalForm(const Frame& src, const SourceRect& s, Frame& dst, const Qua
         }
         for (int64_t x = from; x <= to; ++x, column += step) {
             const WideInt fx = s.x1 + column / kOne;
-            const uint32_t c = insideSource(src, fx, row)
-                                   ? readColour(src, static_cast<int32_t>(fx), static_cast<int32_t>(row))
-                                   : 0;
+            const uint32_t c =
+                insideSource(src, fx, row)
+                    ? readColour(src, static_cast<int32_t>(fx), static_cast<int32_t>(row))
+                    : 0;
             writeRaw(dst, static_cast<int32_t>(x), static_cast<int32_t>(y), c);
         }
     }
@@ -73,7 +74,7 @@ void horizontalForm(const Frame& src, const SourceRect& s, Frame& dst, const Qua
 // offset follows a parabola along each span, flat at the side where the top is higher.
 void verticalForm(const Frame& src, const SourceRect& s, Frame& dst, const Quad& q) {
     const int64_t K = ceilToInt(q.x1), J = floorToInt(q.x2), W = J - K;
-    if (W <= 0) return;  // no columns between the sides
+    if (W <= 0) return; // no columns between the sides
     const int64_t qw = kOne / W;
     const WideInt cs = WideInt(s.x2 - s.x1) * qw;
     const WideInt R = truncToInt(double(q.y1) * kOne);
@@ -81,7 +82,7 @@ void verticalForm(const Frame& src, const SourceRect& s, Frame& dst, const Quad&
     const WideInt V = truncToInt(double(q.y3) * kOne);
     const WideInt LH = V - R;
     const WideInt RH = V + WideInt(W) * truncToInt(double(qw) * (double(q.y4) - q.y3)) - U;
-    if (LH == 0 || RH == 0) return;  // a side without height
+    if (LH == 0 || RH == 0) return; // a side without height
     const WideInt W2 = WideInt(W) * W;
     const int64_t sourceHeight = s.y2 - s.y1;
 
@@ -93,14 +94,16 @@ void verticalForm(const Frame& src, const SourceRect& s, Frame& dst, const Quad&
         const double fy = static_cast<double>(y);
         int64_t left = K, right = J;
         if (q.y1 != q.y2) {
-            const int64_t xt = truncToInt(q.x1 + (fy - q.y1) * (double(q.x2) - q.x1) / (double(q.y2) - q.y1));
+            const int64_t xt =
+                truncToInt(q.x1 + (fy - q.y1) * (double(q.x2) - q.x1) / (double(q.y2) - q.y1));
             if (y < truncToInt(q.y1))
                 left = xt;
             else if (y < truncToInt(q.y2))
                 right = xt;
         }
         if (q.y3 != q.y4) {
-            const int64_t xb = truncToInt(q.x3 + (fy - q.y3) * (double(q.x4) - q.x3) / (double(q.y4) - q.y3));
+            const int64_t xb =
+                truncToInt(q.x3 + (fy - q.y3) * (double(q.x4) - q.x3) / (double(q.y4) - q.y3));
             if (y > truncToInt(q.y3))
                 left = xb;
             else if (y > truncToInt(q.y4))

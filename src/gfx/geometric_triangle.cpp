@@ -11,7 +11,7 @@ namespace zelk::gfx {
 namespace {
 
 struct Vertex {
-    double x, y, u, v;  // destination position, source position
+    double x, y, u, v; // destination position, source position
 };
 
 // Linear interpolation along the edge from a to b at row y (a.y != b.y).
@@ -24,15 +24,15 @@ Vertex along(const Vertex& a, const Vertex& b, double y) {
 // destination pixel inside the destination whose source point lies inside the source.
 template <typename Pixel>
 void forEachMapped(const Frame& dst, const Frame& src, const TexturedTriangle& t, Pixel pixel) {
-    if (!usableCoordinates({t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, t.tx1, t.ty1, t.tx2, t.ty2, t.tx3,
-                            t.ty3}))
+    if (!usableCoordinates(
+            {t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, t.tx1, t.ty1, t.tx2, t.ty2, t.tx3, t.ty3}))
         return;
-    std::array<Vertex, 3> v{{{t.x1, t.y1, t.tx1, t.ty1},
-                             {t.x2, t.y2, t.tx2, t.ty2},
-                             {t.x3, t.y3, t.tx3, t.ty3}}};
-    std::stable_sort(v.begin(), v.end(), [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
+    std::array<Vertex, 3> v{
+        {{t.x1, t.y1, t.tx1, t.ty1}, {t.x2, t.y2, t.tx2, t.ty2}, {t.x3, t.y3, t.tx3, t.ty3}}};
+    std::stable_sort(v.begin(), v.end(),
+                     [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
     const Vertex &top = v[0], &mid = v[1], &bottom = v[2];
-    if (bottom.y == top.y) return;  // no height: nothing to map
+    if (bottom.y == top.y) return; // no height: nothing to map
 
     const int64_t firstRow = std::max<int64_t>(0, ceilToInt(top.y));
     const int64_t lastRow = std::min<int64_t>(floorToInt(bottom.y), dst.height - 1);

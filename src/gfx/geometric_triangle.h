@@ -8,8 +8,8 @@ namespace zelk::gfx {
 // A triangle of a texture mapping: destination vertices and the source points they
 // receive.
 struct TexturedTriangle {
-    float x1, y1, x2, y2, x3, y3;        // destination
-    float tx1, ty1, tx2, ty2, tx3, ty3;  // source
+    float x1, y1, x2, y2, x3, y3;       // destination
+    float tx1, ty1, tx2, ty2, tx3, ty3; // source
 };
 
 // `copytrans`: affine mapping of the source triangle onto the destination triangle,

@@ -18,8 +18,7 @@ struct AxisMap {
 };
 
 // s, sl: source origin and length; d, dl: destination origin and length (dl > 0).
-AxisMap mapAxis(int64_t s, int64_t sl, int64_t d, int64_t dl, int64_t sourceLen,
-                int64_t destLen) {
+AxisMap mapAxis(int64_t s, int64_t sl, int64_t d, int64_t dl, int64_t sourceLen, int64_t destLen) {
     // The offsets whose source lies inside the source.  With a positive step this is
     // the closed form of the copy; a mirrored or empty step is checked per offset.
     // Products of a script length and an origin can pass 64 bits: they are formed wide.
@@ -53,8 +52,8 @@ struct Mirrored {
     int64_t dx, dy, dw, dh, sx, sy, sw, sh;
 };
 
-Mirrored mirror(int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
-                int32_t sw, int32_t sh) {
+Mirrored mirror(int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                int32_t sh) {
     Mirrored m{dx, dy, dw, dh, sx, sy, sw, sh};
     if (m.dw < 0) m.sx += m.sw, m.sw = -m.sw, m.dx += m.dw, m.dw = -m.dw;
     if (m.dh < 0) m.sy += m.sh, m.sh = -m.sh, m.dy += m.dh, m.dh = -m.dh;
@@ -124,7 +123,7 @@ void zoomCopyAlpha(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, int32_t dw, 
     const bool raw = copiesRaw(dst, src);
     forEachZoomed(m, dst, src, [&](int32_t tx, int32_t ty, int32_t fx, int32_t fy) {
         if (raw && dst.depth == 8 && src.depth == 8) {
-            dst.row(ty)[tx] = src.row(fy)[fx];  // an index has no alpha to scale
+            dst.row(ty)[tx] = src.row(fy)[fx]; // an index has no alpha to scale
             return;
         }
         const uint32_t c = readColour(src, fx, fy);

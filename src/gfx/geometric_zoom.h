@@ -16,7 +16,6 @@ void zoomCopy(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32
 // The compositor's translucent form: as zoomCopy, with the source alpha scaled by the
 // global alpha (0-255) both in raw copies and in blends.
 void zoomCopyAlpha(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
-                   const Frame& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                   int32_t alpha);
+                   const Frame& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t alpha);
 
 } // namespace zelk::gfx

@@ -46,8 +46,8 @@ void cmdAcmcopy(Runtime& rt, ScriptTask& task) {
     if (!b) return;
     Frame* to = frameCheck(rt, task, dst, "acmcopy(dest)");
     if (!to) return;
-    maskFade(rt, *a, x1, y1, *b, x2, y2, frameAt(rt, mask), mx, my, *to, dx, dy, w, h, base,
-             shift, gain);
+    maskFade(rt, *a, x1, y1, *b, x2, y2, frameAt(rt, mask), mx, my, *to, dx, dy, w, h, base, shift,
+             gain);
 }
 
 // modcopy: strength, h, w, dy, dx, dst, my, mx, map, sy, sx, src.

@@ -14,7 +14,8 @@ void copyBytes(void* dst, const void* src, size_t n, bool mmx) {
         *d++ = *s++;
         --n;
     }
-    for (; n >= block; n -= block, d += block, s += block) std::memcpy(d, s, block);
+    for (; n >= block; n -= block, d += block, s += block)
+        std::memcpy(d, s, block);
     while (n > 0) {
         *d++ = *s++;
         --n;

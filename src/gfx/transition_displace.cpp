@@ -13,8 +13,10 @@ Displacement displacementTable(int32_t strength) {
         // Formed in 64 bits and kept in range: any strength gives a defined shift.
         const int64_t across = (static_cast<int64_t>(strength) * ((v & 15) - 8)) / 16;
         const int64_t down = (static_cast<int64_t>(strength) * ((v >> 4) - 8)) / 16;
-        t.dx[static_cast<size_t>(v)] = static_cast<int32_t>(std::clamp<int64_t>(across, INT32_MIN, INT32_MAX));
-        t.dy[static_cast<size_t>(v)] = static_cast<int32_t>(std::clamp<int64_t>(down, INT32_MIN, INT32_MAX));
+        t.dx[static_cast<size_t>(v)] =
+            static_cast<int32_t>(std::clamp<int64_t>(across, INT32_MIN, INT32_MAX));
+        t.dy[static_cast<size_t>(v)] =
+            static_cast<int32_t>(std::clamp<int64_t>(down, INT32_MIN, INT32_MAX));
     }
     return t;
 }
@@ -34,7 +36,8 @@ void displaceCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, const Frame& 
                 const int64_t fy = static_cast<int64_t>(s.y) + i + shift.dy[v];
                 const bool inside = fx >= 0 && fy >= 0 && fx < src.width && fy < src.height;
                 const uint32_t c =
-                    inside ? readColour(src, static_cast<int32_t>(fx), static_cast<int32_t>(fy)) : 0;
+                    inside ? readColour(src, static_cast<int32_t>(fx), static_cast<int32_t>(fy))
+                           : 0;
                 writeRaw(dst, d.x + j, d.y + i, c);
             }
         }

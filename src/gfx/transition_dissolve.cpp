@@ -7,7 +7,9 @@
 namespace zelk::gfx {
 namespace {
 
-bool inRange(int32_t t, int32_t lo, int32_t hi) { return lo <= t && t < hi; }
+bool inRange(int32_t t, int32_t lo, int32_t hi) {
+    return lo <= t && t < hi;
+}
 
 } // namespace
 

@@ -11,8 +11,8 @@ namespace zelk::gfx {
 // permutation and the tile's multiplier is odd), so a range lo ≤ t < hi picks
 // (hi - lo) / 256 of the pixels, and growing ranges dissolve without repeats.
 inline int32_t dissolveThreshold(const std::array<int32_t, 256>& shuffle, int32_t i, int32_t j) {
-    const uint32_t multiplier = 2u * (2u * static_cast<uint32_t>(i / 16) +
-                                      static_cast<uint32_t>(j / 16)) + 1u;
+    const uint32_t multiplier =
+        2u * (2u * static_cast<uint32_t>(i / 16) + static_cast<uint32_t>(j / 16)) + 1u;
     const uint32_t s = static_cast<uint32_t>(shuffle[static_cast<size_t>((i % 16) * 16 + j % 16)]);
     return static_cast<int32_t>((multiplier * s) & 0xFF);
 }

@@ -35,9 +35,9 @@ FadeRow chooseRow(const Runtime& rt, bool fast) {
 
 } // namespace
 
-void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int32_t x2,
-              int32_t y2, const Frame* mask, int32_t mx, int32_t my, Frame& dst, int32_t dx,
-              int32_t dy, int32_t w, int32_t h, int32_t base, int32_t shift, int32_t gain) {
+void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int32_t x2, int32_t y2,
+              const Frame* mask, int32_t mx, int32_t my, Frame& dst, int32_t dx, int32_t dy,
+              int32_t w, int32_t h, int32_t base, int32_t shift, int32_t gain) {
     if (!mask || !mask->drawable()) return;
     FrameOrigin d{&dst, dx, dy}, p{&src1, x1, y1}, q{&src2, x2, y2}, m{mask, mx, my};
     clipToFrames({&d, &p, &q, &m}, w, h);
@@ -50,7 +50,8 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
             for (int32_t i = 0; i < h; ++i) {
                 const uint8_t* rule = mask->row(m.y + i) + m.x;
                 if (mask->depth == 32) {
-                    for (int32_t j = 0; j < w; ++j) maskBytes[j] = ruleByte(*mask, m.x + j, m.y + i);
+                    for (int32_t j = 0; j < w; ++j)
+                        maskBytes[j] = ruleByte(*mask, m.x + j, m.y + i);
                     rule = maskBytes.data();
                 }
                 row(dst.row32(d.y + i) + d.x, src1.row32(p.y + i) + p.x, src2.row32(q.y + i) + q.x,
@@ -59,7 +60,8 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
         } else {
             for (int32_t i = 0; i < h; ++i)
                 for (int32_t j = 0; j < w; ++j) {
-                    const int64_t u = ruleWeight(ruleByte(*mask, m.x + j, m.y + i), base, shift, gain);
+                    const int64_t u =
+                        ruleWeight(ruleByte(*mask, m.x + j, m.y + i), base, shift, gain);
                     const uint32_t c = fadeColours(readColour(src1, p.x + j, p.y + i),
                                                    readColour(src2, q.x + j, q.y + i), u);
                     writeRaw(dst, d.x + j, d.y + i, c);
@@ -71,8 +73,8 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
 }
 
 void maskFadeScaled(Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const Frame& src,
-                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, const Frame& mask,
-                    int32_t mx, int32_t my, int32_t base, int32_t shift, int32_t gain) {
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, const Frame& mask, int32_t mx,
+                    int32_t my, int32_t base, int32_t shift, int32_t gain) {
     if (dw <= 0 || dh <= 0 || !mask.drawable() || !dst.drawable()) return;
     // Only the destination columns and rows that lie inside dst are visited.
     const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(dx));
@@ -90,12 +92,12 @@ void maskFadeScaled(Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, 
             const int64_t srcX = sx + across, maskX = mx + across;
             if (!inside(src, srcX, srcY) || !inside(mask, maskX, maskY)) continue;
             const auto tx = static_cast<int32_t>(dx + j), ty = static_cast<int32_t>(dy + i);
-            const int64_t u = ruleWeight(ruleByte(mask, static_cast<int32_t>(maskX),
-                                                  static_cast<int32_t>(maskY)),
-                                         base, shift, gain);
-            const uint32_t c = fadeColours(
-                readColour(src, static_cast<int32_t>(srcX), static_cast<int32_t>(srcY)),
-                readColour(dst, tx, ty), u);
+            const int64_t u =
+                ruleWeight(ruleByte(mask, static_cast<int32_t>(maskX), static_cast<int32_t>(maskY)),
+                           base, shift, gain);
+            const uint32_t c =
+                fadeColours(readColour(src, static_cast<int32_t>(srcX), static_cast<int32_t>(srcY)),
+                            readColour(dst, tx, ty), u);
             writeRaw(dst, tx, ty, c);
         }
     }

@@ -12,9 +12,9 @@ namespace zelk::gfx {
 // Between three 32-bit frames the MMX switch (rt.env.mmx) chooses the result: off, the
 // packed table form with alpha 0; on, the paired form that blends all four bytes.
 // Ends with the change notification of the clipped rectangle.
-void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int32_t x2,
-              int32_t y2, const Frame* mask, int32_t mx, int32_t my, Frame& dst, int32_t dx,
-              int32_t dy, int32_t w, int32_t h, int32_t base, int32_t shift, int32_t gain);
+void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int32_t x2, int32_t y2,
+              const Frame* mask, int32_t mx, int32_t my, Frame& dst, int32_t dx, int32_t dy,
+              int32_t w, int32_t h, int32_t base, int32_t shift, int32_t gain);
 
 // The compositor's scaled masked sprite: dw × dh destination pixels sample the source
 // and the mask at (j × sw) / dw, (i × sh) / dh; the destination's own pixel is the
@@ -22,7 +22,7 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
 // pixels outside dst are skipped, and so are pixels whose source or mask sample lies
 // outside its frame.  Reports no change.
 void maskFadeScaled(Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const Frame& src,
-                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, const Frame& mask,
-                    int32_t mx, int32_t my, int32_t base, int32_t shift, int32_t gain);
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, const Frame& mask, int32_t mx,
+                    int32_t my, int32_t base, int32_t shift, int32_t gain);
 
 } // namespace zelk::gfx

@@ -21,10 +21,10 @@ void maskFadeRowTable(uint32_t* d, const uint32_t* p, const uint32_t* q, const u
         const uint32_t u = w.u[m[i]], P = p[i], Q = q[i];
         // Unsigned wrap-around and logical shifts are part of the result: a negative
         // difference borrows across the packed channels.
-        const uint32_t redBlue = (Q + (((P & 0x00FF00FFu) - (Q & 0x00FF00FFu)) * u >> 8)) &
-                                 0x00FF00FFu;
-        const uint32_t green = (Q + (((P & 0x0000FF00u) - (Q & 0x0000FF00u)) * u >> 8)) &
-                               0x0000FF00u;
+        const uint32_t redBlue =
+            (Q + (((P & 0x00FF00FFu) - (Q & 0x00FF00FFu)) * u >> 8)) & 0x00FF00FFu;
+        const uint32_t green =
+            (Q + (((P & 0x0000FF00u) - (Q & 0x0000FF00u)) * u >> 8)) & 0x0000FF00u;
         d[i] = redBlue + green;
     }
 }

@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 #endif
 
-
 namespace zelk::gfx {
 
 #if defined(__SSE2__)
@@ -18,10 +17,10 @@ namespace {
 inline __m128i blendTwo(__m128i p, __m128i q, uint32_t w0, uint32_t w1) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i qp = _mm_unpacklo_epi8(q, p);
-    __m128i first = _mm_madd_epi16(_mm_unpacklo_epi8(qp, zero),
-                                   _mm_set1_epi32(static_cast<int32_t>(w0)));
-    __m128i second = _mm_madd_epi16(_mm_unpackhi_epi8(qp, zero),
-                                    _mm_set1_epi32(static_cast<int32_t>(w1)));
+    __m128i first =
+        _mm_madd_epi16(_mm_unpacklo_epi8(qp, zero), _mm_set1_epi32(static_cast<int32_t>(w0)));
+    __m128i second =
+        _mm_madd_epi16(_mm_unpackhi_epi8(qp, zero), _mm_set1_epi32(static_cast<int32_t>(w1)));
     first = _mm_srli_epi32(first, 8);
     second = _mm_srli_epi32(second, 8);
     const __m128i words = _mm_packs_epi32(first, second);

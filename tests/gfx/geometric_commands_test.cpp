@@ -6,14 +6,17 @@ namespace {
 using gfx::Frame;
 
 class GeometricCommands : public GfxTest {
-protected:
+  protected:
     int32_t numbered(int32_t w, int32_t h) {
         const int32_t n = newFrame(w, h);
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) gfx::writeRaw(frame(n), x, y, at(x, y));
+            for (int32_t x = 0; x < w; ++x)
+                gfx::writeRaw(frame(n), x, y, at(x, y));
         return n;
     }
-    static uint32_t at(int32_t x, int32_t y) { return 0xFF000000u + static_cast<uint32_t>(y * 256 + x); }
+    static uint32_t at(int32_t x, int32_t y) {
+        return 0xFF000000u + static_cast<uint32_t>(y * 256 + x);
+    }
 };
 
 TEST_F(GeometricCommands, ScaledCopiesTakeTheirArgumentsInScriptOrder) {
@@ -25,7 +28,7 @@ TEST_F(GeometricCommands, ScaledCopiesTakeTheirArgumentsInScriptOrder) {
     EXPECT_EQ(px(frame(dst), 4, 3), 0u);
 
     call(Cmd::c_hzcopy, {src, 0, 0, 4, 4, dst, 4, 0, 4, 4});
-    EXPECT_EQ(px(frame(dst), 5, 2), at(1, 2));  // equal sizes average one pixel each
+    EXPECT_EQ(px(frame(dst), 5, 2), at(1, 2)); // equal sizes average one pixel each
     EXPECT_FALSE(failed());
 }
 
@@ -46,8 +49,8 @@ TEST_F(GeometricCommands, MappingsTakeTheirArgumentsInScriptOrder) {
     const int32_t src = numbered(8, 8), dst = newFrame(8, 8);
     // Script order: src, tx1, ty1, tx2, ty2, tx3, ty3, dst, x1, y1, x2, y2, x3, y3; the
     // source triangle is the destination's shifted by (2, 1).
-    call(Cmd::c_copytrans, {src, 2.0f, 1.0f, 6.0f, 1.0f, 2.0f, 5.0f, dst, 0.0f, 0.0f, 4.0f, 0.0f,
-                            0.0f, 4.0f});
+    call(Cmd::c_copytrans,
+         {src, 2.0f, 1.0f, 6.0f, 1.0f, 2.0f, 5.0f, dst, 0.0f, 0.0f, 4.0f, 0.0f, 0.0f, 4.0f});
     EXPECT_EQ(px(frame(dst), 1, 1), at(3, 2));
     EXPECT_EQ(px(frame(dst), 3, 3), 0u);
 
@@ -63,7 +66,7 @@ constexpr int32_t kLive = -1000, kGone = -1001;
 
 struct LabelCase {
     Cmd command;
-    std::vector<std::variant<int32_t, float>> args;  // script order
+    std::vector<std::variant<int32_t, float>> args; // script order
     std::string label;
     const char* message;
 };
@@ -104,10 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{Cmd::c_mozcopy, {L, 0, 0, G, 0, 0, 1, 1, 2, 1}, "mozcopy(dest)", kDestroyed},
         LabelCase{Cmd::c_copyrot, {G, R, R, R, R, L, 0, 0, 1, 1, R}, "copyrot(sour)", kDestroyed},
         LabelCase{Cmd::c_copyrot, {L, R, R, R, R, -5, 0, 0, 1, 1, R}, "copyrot(dest)", kInvalid},
-        LabelCase{Cmd::c_copytrans, {G, R, R, R, R, R, R, L, R, R, R, R, R, R}, "copytrans(sour)", kDestroyed},
-        LabelCase{Cmd::c_copytrans, {L, R, R, R, R, R, R, G, R, R, R, R, R, R}, "copytrans(dest)", kDestroyed},
-        LabelCase{Cmd::c_copytrape, {9999, 0, 0, 1, 1, L, R, R, R, R, R, R, R, R}, "copytrape(sour)", kInvalid},
-        LabelCase{Cmd::c_copytrape, {L, 0, 0, 1, 1, G, R, R, R, R, R, R, R, R}, "copytrape(dest)", kDestroyed}));
+        LabelCase{Cmd::c_copytrans,
+                  {G, R, R, R, R, R, R, L, R, R, R, R, R, R},
+                  "copytrans(sour)",
+                  kDestroyed},
+        LabelCase{Cmd::c_copytrans,
+                  {L, R, R, R, R, R, R, G, R, R, R, R, R, R},
+                  "copytrans(dest)",
+                  kDestroyed},
+        LabelCase{Cmd::c_copytrape,
+                  {9999, 0, 0, 1, 1, L, R, R, R, R, R, R, R, R},
+                  "copytrape(sour)",
+                  kInvalid},
+        LabelCase{Cmd::c_copytrape,
+                  {L, 0, 0, 1, 1, G, R, R, R, R, R, R, R, R},
+                  "copytrape(dest)",
+                  kDestroyed}));
 
 } // namespace
 } // namespace zelk::test

@@ -10,15 +10,18 @@ namespace {
 using gfx::Frame;
 
 class Mapping : public GfxTest {
-protected:
+  protected:
     // A source whose pixel (x, y) holds 0xFF000000 + y × 256 + x.
     Frame& numbered(int32_t w, int32_t h, int32_t mode = 0) {
         Frame& f = frame(newFrame(w, h, 32, mode));
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) gfx::writeRaw(f, x, y, at(x, y));
+            for (int32_t x = 0; x < w; ++x)
+                gfx::writeRaw(f, x, y, at(x, y));
         return f;
     }
-    static uint32_t at(int32_t x, int32_t y) { return 0xFF000000u + static_cast<uint32_t>(y * 256 + x); }
+    static uint32_t at(int32_t x, int32_t y) {
+        return 0xFF000000u + static_cast<uint32_t>(y * 256 + x);
+    }
     static constexpr uint32_t kUntouched = 0x12345678u;
     Frame& blank(int32_t w, int32_t h, int32_t depth = 32) {
         Frame& f = frame(newFrame(w, h, depth));
@@ -59,9 +62,9 @@ TEST_F(Mapping, TrianglePixelRules) {
     fill(dst, 0x0000FF80u);
     // A flat triangle over row 0: x from 0 to 6, sources from -1 to 5.
     gfx::triangleCopy(t.rt, dst, src, {0, 0, 6, 0, 0, 0.5f, -1, 0, 5, 0, -1, 0});
-    EXPECT_EQ(px(dst, 0, 0), 0x0000FF80u);  // source point outside: untouched
-    EXPECT_EQ(px(dst, 1, 0), 0x0000FF80u);  // alpha 0: untouched
-    EXPECT_EQ(px(dst, 2, 0), 0xFF102030u);  // alpha 255: the value
+    EXPECT_EQ(px(dst, 0, 0), 0x0000FF80u); // source point outside: untouched
+    EXPECT_EQ(px(dst, 1, 0), 0x0000FF80u); // alpha 0: untouched
+    EXPECT_EQ(px(dst, 2, 0), 0xFF102030u); // alpha 255: the value
     // Alpha 128: d + floor((s - d) × 128 / 256), opaque.
     EXPECT_EQ(px(dst, 3, 0), 0xFF7F7F40u);
     // Alpha 64: red 0 + 0, green 255 + floor(-255 × 64 / 256) = 191, blue 128 - 32 = 96.
@@ -86,13 +89,15 @@ TEST_F(Mapping, DegenerateTrianglesDrawNothing) {
     Frame& src = numbered(4, 4);
     Frame& dst = blank(4, 4);
     const gfx::TexturedTriangle shapes[] = {
-        {0, 1, 3, 1, 2, 1, 0, 0, 3, 0, 2, 0},          // no height
-        {0, 0, NAN, 3, 3, 3, 0, 0, 0, 3, 3, 3},        // not a number
-        {0, 0, 1e9f, 3, 3, 3, 0, 0, 0, 3, 3, 3},       // beyond the coordinate range
+        {0, 1, 3, 1, 2, 1, 0, 0, 3, 0, 2, 0},    // no height
+        {0, 0, NAN, 3, 3, 3, 0, 0, 0, 3, 3, 3},  // not a number
+        {0, 0, 1e9f, 3, 3, 3, 0, 0, 0, 3, 3, 3}, // beyond the coordinate range
     };
-    for (const auto& s : shapes) gfx::triangleCopy(t.rt, dst, src, s);
+    for (const auto& s : shapes)
+        gfx::triangleCopy(t.rt, dst, src, s);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(px(dst, x, y), kUntouched);
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(dst, x, y), kUntouched);
 }
 
 TEST_F(Mapping, TrapezoidOntoARectangleIsAScaledCopy) {
@@ -100,7 +105,8 @@ TEST_F(Mapping, TrapezoidOntoARectangleIsAScaledCopy) {
     Frame& same = blank(4, 4);
     gfx::trapezoidCopy(t.rt, src, 0, 0, 3, 3, same, {0, 0, 3, 0, 0, 3, 3, 3});
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(px(same, x, y), at(x, y));
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(same, x, y), at(x, y));
 
     Frame& twice = blank(8, 8);
     changes.clear();
@@ -111,8 +117,8 @@ TEST_F(Mapping, TrapezoidOntoARectangleIsAScaledCopy) {
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(px(twice, x, y), at(column[x], row[y])) << x << "," << y;
-    EXPECT_EQ(changes, (std::vector<Change>{{&twice, 0, 0}, {&twice, 7, 0}, {&twice, 0, 7},
-                                            {&twice, 7, 7}}));
+    EXPECT_EQ(changes, (std::vector<Change>{
+                           {&twice, 0, 0}, {&twice, 7, 0}, {&twice, 0, 7}, {&twice, 7, 7}}));
 }
 
 TEST_F(Mapping, TrapezoidWithTheBottomAboveTheTopIsUpsideDown) {
@@ -120,7 +126,8 @@ TEST_F(Mapping, TrapezoidWithTheBottomAboveTheTopIsUpsideDown) {
     Frame& dst = blank(4, 4);
     gfx::trapezoidCopy(t.rt, src, 0, 0, 3, 3, dst, {0, 3, 3, 3, 0, 0, 3, 0});
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(px(dst, x, y), at(x, 3 - y)) << x << "," << y;
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(dst, x, y), at(x, 3 - y)) << x << "," << y;
 }
 
 TEST_F(Mapping, TrapezoidSpansNarrowTowardsTheShorterSide) {
@@ -145,12 +152,14 @@ TEST_F(Mapping, TrapezoidSpansNarrowTowardsTheShorterSide) {
 TEST_F(Mapping, VerticalTrapezoidBendsRowsAlongAParabola) {
     Frame& src = frame(newFrame(8, 13));
     for (int32_t y = 0; y < 13; ++y)
-        for (int32_t x = 0; x < 8; ++x) gfx::writeRaw(src, x, y, at(x, y));
+        for (int32_t x = 0; x < 8; ++x)
+            gfx::writeRaw(src, x, y, at(x, y));
     Frame& dst = blank(8, 7);
     // Left side 0-6 (whole numbers), right side 2-5, the top rising to the left.
     gfx::trapezoidCopy(t.rt, src, 0, 0, 7, 12, dst, {0, 0, 7, 2, 0, 6, 7, 5});
     // Column K reads (sx1, sy1 + (y - y1) × (sy2 - sy1) / (y3 - y1)) on every row.
-    for (int32_t y = 0; y <= 6; ++y) EXPECT_EQ(px(dst, 0, y), at(0, 2 * y)) << y;
+    for (int32_t y = 0; y <= 6; ++y)
+        EXPECT_EQ(px(dst, 0, y), at(0, 2 * y)) << y;
     // Along a row the source rows fall from the left side's towards the right side's.
     uint32_t previous = px(dst, 0, 3);
     for (int32_t x = 1; x < 8; ++x) {
@@ -160,16 +169,17 @@ TEST_F(Mapping, VerticalTrapezoidBendsRowsAlongAParabola) {
         EXPECT_EQ(v & 0xFF, static_cast<uint32_t>(x * 65534 / 65536)) << x;
         previous = v;
     }
-    EXPECT_EQ((px(dst, 7, 3) >> 8) & 0xFF, 4u);  // the right side's row (3 - 2) × 12 / 3
+    EXPECT_EQ((px(dst, 7, 3) >> 8) & 0xFF, 4u); // the right side's row (3 - 2) × 12 / 3
 }
 
 TEST_F(Mapping, VerticalTrapezoidRowsBeyondThirtyTwoBitProducts) {
     // (Y - R) × (sy2 - sy1) passes 2^31 from the second row on.
     Frame& src = frame(newFrame(1, 40000));
-    for (int32_t y = 0; y < 40000; ++y) gfx::writeRaw(src, 0, y, static_cast<uint32_t>(y));
+    for (int32_t y = 0; y < 40000; ++y)
+        gfx::writeRaw(src, 0, y, static_cast<uint32_t>(y));
     Frame& dst = blank(4, 3);
     gfx::trapezoidCopy(t.rt, src, 0, 0, 0, 39999, dst, {0, 0, 3, 1, 0, 2, 3, 3});
-    EXPECT_EQ(px(dst, 0, 1), 19999u);  // 65536 × 39999 / 131072
+    EXPECT_EQ(px(dst, 0, 1), 19999u); // 65536 × 39999 / 131072
     EXPECT_EQ(px(dst, 0, 2), 39999u);
 }
 
@@ -177,15 +187,17 @@ TEST_F(Mapping, DegenerateTrapezoidsDrawNothing) {
     Frame& src = numbered(4, 4);
     Frame& dst = blank(4, 4);
     const gfx::Quad shapes[] = {
-        {0, 1, 3, 1, 0, 1, 3, 1},          // horizontal form without height
-        {2, 0, 2, 1, 2, 3, 2, 4},          // vertical form without columns
-        {3, 0, 1, 1, 3, 3, 1, 4},          // right side left of the left side
-        {0, 0, 3, 1, 1, 3, 3, 4},          // neither form
-        {0, 0, 3, 0, 0, NAN, 3, 3},        // not a number
+        {0, 1, 3, 1, 0, 1, 3, 1},   // horizontal form without height
+        {2, 0, 2, 1, 2, 3, 2, 4},   // vertical form without columns
+        {3, 0, 1, 1, 3, 3, 1, 4},   // right side left of the left side
+        {0, 0, 3, 1, 1, 3, 3, 4},   // neither form
+        {0, 0, 3, 0, 0, NAN, 3, 3}, // not a number
     };
-    for (const auto& q : shapes) gfx::trapezoidCopy(t.rt, src, 0, 0, 3, 3, dst, q);
+    for (const auto& q : shapes)
+        gfx::trapezoidCopy(t.rt, src, 0, 0, 3, 3, dst, q);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(px(dst, x, y), kUntouched) << x << "," << y;
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(dst, x, y), kUntouched) << x << "," << y;
 }
 
 TEST_F(Mapping, TrapezoidPixelRulesBetweenDepths) {
@@ -199,7 +211,7 @@ TEST_F(Mapping, TrapezoidPixelRulesBetweenDepths) {
     fill(indices, 0x42);
     Frame& rgb = frame(newFrame(2, 2));
     gfx::trapezoidCopy(t.rt, indices, 0, 0, 1, 1, rgb, {0, 0, 1, 0.5f, 0, 1, 1, 1});
-    EXPECT_EQ(px(rgb, 0, 1), 0x42u);  // the index itself, not its palette colour
+    EXPECT_EQ(px(rgb, 0, 1), 0x42u); // the index itself, not its palette colour
     gfx::trapezoidCopy(t.rt, indices, 0, 0, 1, 1, rgb, {0, 0, 1, 0, 0, 1, 1, 1});
     EXPECT_EQ(px(rgb, 0, 1), indices.palette[0x42]);
 }

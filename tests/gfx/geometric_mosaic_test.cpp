@@ -8,12 +8,13 @@ namespace {
 using gfx::Frame;
 
 class Mosaic : public GfxTest {
-protected:
+  protected:
     // A source whose pixel (x, y) holds y × 256 + x (alpha 0, so plotting stores it).
     Frame& numbered(int32_t w, int32_t h) {
         Frame& f = frame(newFrame(w, h));
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) gfx::writeRaw(f, x, y, static_cast<uint32_t>(y * 256 + x));
+            for (int32_t x = 0; x < w; ++x)
+                gfx::writeRaw(f, x, y, static_cast<uint32_t>(y * 256 + x));
         return f;
     }
     static uint32_t at(int32_t x, int32_t y) { return static_cast<uint32_t>(y * 256 + x); }
@@ -52,7 +53,8 @@ TEST_F(Mosaic, AveragingBlocksUseTheMeanColourWithAlphaZero) {
     Frame& dst = frame(newFrame(4, 4));
     gfx::mosaicCopy(t.rt, src, 0, 0, dst, 0, 0, 4, 4, 2, 3);
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(px(dst, x, y), 0x00000100u | 25) << x << "," << y;
+        for (int32_t x = 0; x < 2; ++x)
+            EXPECT_EQ(px(dst, x, y), 0x00000100u | 25) << x << "," << y;
     EXPECT_EQ(px(dst, 3, 3), 0x00FFFFFFu);
 }
 
@@ -73,13 +75,14 @@ TEST_F(Mosaic, DiagonalTilesTakeTheMiddleOfTheirOuterEdge) {
     struct Case {
         int32_t x, y, sx, sy;
     } cases[] = {
-        {2, 0, 2, 0},  // top triangle: (bx + g/2, by)
-        {3, 2, 4, 2},  // right: (bx + g, by + g/2)
-        {0, 2, 0, 2},  // left: (bx, by + g/2)
-        {2, 3, 2, 4},  // bottom: (bx + g/2, by + g)
-        {7, 6, 8, 6},  // right triangle of block (4, 4)
+        {2, 0, 2, 0}, // top triangle: (bx + g/2, by)
+        {3, 2, 4, 2}, // right: (bx + g, by + g/2)
+        {0, 2, 0, 2}, // left: (bx, by + g/2)
+        {2, 3, 2, 4}, // bottom: (bx + g/2, by + g)
+        {7, 6, 8, 6}, // right triangle of block (4, 4)
     };
-    for (const auto& c : cases) EXPECT_EQ(px(dst, c.x, c.y), at(c.sx, c.sy)) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(px(dst, c.x, c.y), at(c.sx, c.sy)) << c.x << "," << c.y;
 }
 
 TEST_F(Mosaic, SizeOneCopiesAndUnknownKindsDoNothing) {

@@ -13,12 +13,13 @@ namespace {
 using gfx::Frame;
 
 class Rotate : public GfxTest {
-protected:
+  protected:
     std::mt19937 rng{77};
     Frame& randomFrame(int32_t w, int32_t h, int32_t depth = 32) {
         Frame& f = frame(newFrame(w, h, depth));
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) gfx::writeRaw(f, x, y, rng());
+            for (int32_t x = 0; x < w; ++x)
+                gfx::writeRaw(f, x, y, rng());
         return f;
     }
 };
@@ -35,7 +36,8 @@ uint32_t coarseSample(const Frame& f, int64_t X, int64_t Y) {
     for (int s = 0; s < 24; s += 8) {
         auto c = [&](int64_t x, int64_t y) { return int64_t((neighbour(f, x, y) >> s) & 0xFF); };
         const int64_t v = ((c(ix + 1, iy + 1) * fx + c(ix, iy + 1) * (16 - fx)) * fy +
-                           (c(ix, iy) * (16 - fx) + c(ix + 1, iy) * fx) * (16 - fy)) >> 8;
+                           (c(ix, iy) * (16 - fx) + c(ix + 1, iy) * fx) * (16 - fy)) >>
+                          8;
         out |= uint32_t(v) << s;
     }
     return out;
@@ -67,10 +69,10 @@ TEST_F(Rotate, StepValuesOfTheMapping) {
     EXPECT_EQ(s.x0, (2 * 2048 + 10 * 2048) / 2 - 2 * 2048);
     EXPECT_EQ(s.y0, (4 * 2048 + 20 * 2048) / 2 - 4 * 2048);
     EXPECT_EQ(s.ks, 0);
-    EXPECT_EQ(s.kc, 2 * 2048);  // cos 0 × 20 / 10 pixels per column
+    EXPECT_EQ(s.kc, 2 * 2048); // cos 0 × 20 / 10 pixels per column
     const gfx::RotationStep q = gfx::rotationStep(0, 0, 8, 8, 0, 0, 8, 8, float(M_PI / 2));
-    EXPECT_EQ(q.ks, -2048);  // sin(-pi/2) rounds to -1 as a single
-    EXPECT_EQ(q.kc, 0);      // cos(-pi/2) as a single is tiny
+    EXPECT_EQ(q.ks, -2048); // sin(-pi/2) rounds to -1 as a single
+    EXPECT_EQ(q.kc, 0);     // cos(-pi/2) as a single is tiny
 }
 
 TEST_F(Rotate, AngleZeroWithTheFullExtentCopiesUnrotated) {
@@ -78,7 +80,8 @@ TEST_F(Rotate, AngleZeroWithTheFullExtentCopiesUnrotated) {
     Frame& dst = frame(newFrame(7, 5));
     gfx::rotateCopy(t.rt, src, 0, 0, 7, 5, dst, 0, 0, 7, 5, 0);
     for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(px(dst, x, y), px(src, x, y) & 0x00FFFFFFu);
+        for (int32_t x = 0; x < 7; ++x)
+            ASSERT_EQ(px(dst, x, y), px(src, x, y) & 0x00FFFFFFu);
 }
 
 TEST_F(Rotate, HalfTurnReadsFromTheFarCorner) {
@@ -161,7 +164,8 @@ TEST_F(Rotate, DegenerateSizesAndUnusableRealsDrawNothing) {
     gfx::rotateCopy(t.rt, src, 0, 0, 4, 4, dst, 0, 0, 4, 4, INFINITY);
     gfx::rotateCopy(t.rt, src, 0, 0, 1e30f, 4, dst, 0, 0, 4, 4, 0);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(px(dst, x, y), 0u);
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(px(dst, x, y), 0u);
 }
 
 } // namespace

@@ -10,11 +10,12 @@ namespace {
 using gfx::Frame;
 
 class Zoom : public GfxTest {
-protected:
+  protected:
     // A one-row source whose pixels are 0xFF0000A0 + column.
     Frame& sourceRow(int32_t width) {
         Frame& f = frame(newFrame(width, 1));
-        for (int32_t x = 0; x < width; ++x) gfx::writeRaw(f, x, 0, 0xFF0000A0u + x);
+        for (int32_t x = 0; x < width; ++x)
+            gfx::writeRaw(f, x, 0, 0xFF0000A0u + x);
         return f;
     }
     // The destination row as source columns (-1 where the destination kept its 0).
@@ -55,10 +56,12 @@ TEST_F(Zoom, NearestNeighbourColumns) {
 
 TEST_F(Zoom, RowsScaleAndMirrorLikeColumns) {
     Frame& src = frame(newFrame(1, 3));
-    for (int32_t y = 0; y < 3; ++y) gfx::writeRaw(src, 0, y, 0xFF000010u + y);
+    for (int32_t y = 0; y < 3; ++y)
+        gfx::writeRaw(src, 0, y, 0xFF000010u + y);
     Frame& dst = frame(newFrame(1, 6));
     gfx::zoomCopy(t.rt, dst, 0, 0, 1, 6, src, 0, 0, 1, 3);
-    for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(px(dst, 0, y), 0xFF000010u + y / 2);
+    for (int32_t y = 0; y < 6; ++y)
+        EXPECT_EQ(px(dst, 0, y), 0xFF000010u + y / 2);
     fill(dst, 0);
     changes.clear();
     gfx::zoomCopy(t.rt, dst, 0, 3, 1, -3, src, 0, 0, 1, 2);
@@ -74,14 +77,16 @@ TEST_F(Zoom, AlphaSourceBlendsOnlyIntoFramesWithoutAlpha) {
     for (bool dstAlpha : {false, true}) {
         Frame& src = frame(newFrame(3, 1, 32, 2));
         Frame& dst = frame(newFrame(3, 1, 32, dstAlpha ? 2 : 0));
-        for (int32_t x = 0; x < 3; ++x) gfx::writeRaw(src, x, 0, pixels[x]);
+        for (int32_t x = 0; x < 3; ++x)
+            gfx::writeRaw(src, x, 0, pixels[x]);
         fill(dst, 0xFF000000u);
         gfx::zoomCopy(t.rt, dst, 0, 0, 3, 1, src, 0, 0, 3, 1);
         if (dstAlpha) {
-            for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(px(dst, x, 0), pixels[x]);
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(px(dst, x, 0), pixels[x]);
         } else {
-            EXPECT_EQ(px(dst, 0, 0), 0xFF000000u);  // alpha 0 keeps the destination
-            EXPECT_EQ(px(dst, 1, 0), 0xFF808080u);  // 255 × 128 / 255
+            EXPECT_EQ(px(dst, 0, 0), 0xFF000000u); // alpha 0 keeps the destination
+            EXPECT_EQ(px(dst, 1, 0), 0xFF808080u); // 255 × 128 / 255
             EXPECT_EQ(px(dst, 2, 0), 0xFF0000FFu);
         }
     }
@@ -93,7 +98,7 @@ TEST_F(Zoom, DepthsMixThroughColours) {
     gfx::writeRaw(idx, 1, 0, 200);
     Frame& idx2 = frame(newFrame(2, 1, 8));
     gfx::zoomCopy(t.rt, idx2, 0, 0, 2, 1, idx, 0, 0, 2, 1);
-    EXPECT_EQ(px(idx2, 1, 0), 200u);  // indices copied as bytes
+    EXPECT_EQ(px(idx2, 1, 0), 200u); // indices copied as bytes
     Frame& rgb = frame(newFrame(2, 1));
     gfx::zoomCopy(t.rt, rgb, 0, 0, 2, 1, idx, 0, 0, 2, 1);
     EXPECT_EQ(px(rgb, 0, 0), idx.palette[7]);
@@ -105,7 +110,7 @@ TEST_F(Zoom, TranslucentFormScalesTheSourceAlpha) {
     fill(src, 0xFF203040u);
     Frame& withAlpha = frame(newFrame(2, 1, 32, 2));
     gfx::zoomCopyAlpha(t.rt, withAlpha, 0, 0, 2, 1, src, 0, 0, 1, 1, 128);
-    EXPECT_EQ(px(withAlpha, 1, 0), 0x80203040u);  // raw, alpha 255 × 128 / 255
+    EXPECT_EQ(px(withAlpha, 1, 0), 0x80203040u); // raw, alpha 255 × 128 / 255
 
     Frame& opaque = frame(newFrame(1, 1));
     fill(opaque, 0xFF000000u);

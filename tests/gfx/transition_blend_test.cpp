@@ -14,9 +14,9 @@ class TransitionBlend : public GfxTest {};
 
 TEST_F(TransitionBlend, DisplacementTableTruncatesTowardZero) {
     const gfx::Displacement d5 = gfx::displacementTable(5);
-    EXPECT_EQ(d5.dx[0x00], -2);  // 5 × -8 / 16 = -2.5
+    EXPECT_EQ(d5.dx[0x00], -2); // 5 × -8 / 16 = -2.5
     EXPECT_EQ(d5.dy[0x00], -2);
-    EXPECT_EQ(d5.dx[0x0F], 2);   // 5 × 7 / 16 = 2.1875
+    EXPECT_EQ(d5.dx[0x0F], 2); // 5 × 7 / 16 = 2.1875
     EXPECT_EQ(d5.dy[0xF0], 2);
     EXPECT_EQ(d5.dx[0x88], 0);
     const gfx::Displacement d16 = gfx::displacementTable(16);
@@ -31,16 +31,17 @@ TEST_F(TransitionBlend, DisplacementCopiesShiftedSourcePixels) {
     Frame& map = frame(newFrame(4, 4, 8));
     Frame& dst = frame(newFrame(4, 4));
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 4; ++x) gfx::writeRaw(src, x, y, 0xFF000000u | (y << 8) | x);
+        for (int32_t x = 0; x < 4; ++x)
+            gfx::writeRaw(src, x, y, 0xFF000000u | (y << 8) | x);
     fill(dst, 0xDEADBEEFu);
-    gfx::writeRaw(map, 1, 1, 0x97);  // one left, one down
-    gfx::writeRaw(map, 2, 1, 0x88);  // unshifted
-    gfx::writeRaw(map, 0, 3, 0x97);  // reads (-1, 4): outside the source
+    gfx::writeRaw(map, 1, 1, 0x97); // one left, one down
+    gfx::writeRaw(map, 2, 1, 0x88); // unshifted
+    gfx::writeRaw(map, 0, 3, 0x97); // reads (-1, 4): outside the source
     gfx::displaceCopy(t.rt, src, 0, 0, map, 0, 0, dst, 0, 0, 4, 4, 16);
     EXPECT_EQ(px(dst, 1, 1), 0xFF000200u);
     EXPECT_EQ(px(dst, 2, 1), 0xFF000102u);
     EXPECT_EQ(px(dst, 0, 3), 0u);
-    EXPECT_EQ(px(dst, 3, 3), 0xDEADBEEFu);  // map 0 leaves the destination
+    EXPECT_EQ(px(dst, 3, 3), 0xDEADBEEFu); // map 0 leaves the destination
 
     // Strength 0: an unshifted copy wherever the map is not 0.
     fill(dst, 0xDEADBEEFu);
@@ -149,8 +150,8 @@ TEST_F(TransitionBlend, HardLightBlendMixesByOpacityOrStoresIt) {
     Frame& alphaSrc = frame(newFrame(1, 1, 32, 2));
     Frame& plainSrc = frame(newFrame(1, 1));
     Frame& dst = frame(newFrame(1, 1));
-    fill(alphaSrc, 0xFF40FF00u);  // red 64, green 255, blue 0, alpha 255
-    fill(dst, 0x00C80000u);       // red 200, green 0, blue 0
+    fill(alphaSrc, 0xFF40FF00u); // red 64, green 255, blue 0, alpha 255
+    fill(dst, 0x00C80000u);      // red 200, green 0, blue 0
     gfx::hardLightBlend(dst, 0, 0, alphaSrc, 0, 0, 1, 1, 255);
     // red 99; green: h(255, 255, 0) = 252; blue: h(0, 255, 0) = 0.
     EXPECT_EQ(px(dst, 0, 0), 0xFF63FC00u);

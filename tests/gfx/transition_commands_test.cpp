@@ -17,7 +17,7 @@ TEST_F(TransitionCommands, ShufullAndShucopyTakeTheirArgumentsInScriptOrder) {
     // Script order: src, sx, sy, dst, dx, dy, w, h, lo, hi.
     call(Cmd::c_shucopy, {f, 2, 3, g, 0, 0, 16, 16, 0, 256});
     EXPECT_EQ(px(frame(g), 13, 12), 0xFF00FF00u);
-    EXPECT_EQ(px(frame(g), 14, 12), 0u);  // beyond the source's right edge
+    EXPECT_EQ(px(frame(g), 14, 12), 0u); // beyond the source's right edge
     EXPECT_FALSE(failed());
 }
 
@@ -61,7 +61,7 @@ constexpr int32_t kLive = -1000, kGone = -1001;
 
 struct LabelCase {
     Cmd command;
-    std::vector<int32_t> args;  // script order
+    std::vector<int32_t> args; // script order
     std::string label;
     const char* message;
 };
@@ -73,7 +73,8 @@ TEST_P(TransitionLabels, FrameArgumentIsCheckedWithItsLabel) {
     const int32_t live = newFrame(2, 2), gone = newFrame(2, 2);
     call(Cmd::c_killframe, {gone});
     std::vector<Arg> args;
-    for (int32_t a : c.args) args.emplace_back(a == kLive ? live : a == kGone ? gone : a);
+    for (int32_t a : c.args)
+        args.emplace_back(a == kLive ? live : a == kGone ? gone : a);
     call(c.command, args);
     EXPECT_TRUE(failed());
     EXPECT_EQ(lastBox(), caption(c.label) + "|" + c.message);
@@ -89,15 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{Cmd::c_shufull, {-1, 0, 0, 1, 1, 0, 0, 256}, "shufull", kInvalid},
         LabelCase{Cmd::c_shucopy, {G, 0, 0, L, 0, 0, 1, 1, 0, 256}, "shucopy(sour)", kDestroyed},
         LabelCase{Cmd::c_shucopy, {L, 0, 0, 9000, 0, 0, 1, 1, 0, 256}, "shucopy(dest)", kInvalid},
-        LabelCase{Cmd::c_acmcopy, {G, 0, 0, L, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 0, 0, 1}, "acmcopy(sour1)", kDestroyed},
-        LabelCase{Cmd::c_acmcopy, {L, 0, 0, G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 0, 0, 1}, "acmcopy(sour2)", kDestroyed},
-        LabelCase{Cmd::c_acmcopy, {L, 0, 0, L, 0, 0, L, 0, 0, -3, 0, 0, 1, 1, 0, 0, 1}, "acmcopy(dest)", kInvalid},
-        LabelCase{Cmd::c_modcopy, {G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 16}, "modcopy(sour1)", kDestroyed},
-        LabelCase{Cmd::c_modcopy, {L, 0, 0, G, 0, 0, L, 0, 0, 1, 1, 16}, "modcopy(sour2)", kDestroyed},
-        LabelCase{Cmd::c_modcopy, {L, 0, 0, L, 0, 0, G, 0, 0, 1, 1, 16}, "modcopy(dest)", kDestroyed},
-        LabelCase{Cmd::c_pscopydiv, {G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 255}, "pscopydiv(sour1)", kDestroyed},
-        LabelCase{Cmd::c_pscopydiv, {L, 0, 0, 8192, 0, 0, L, 0, 0, 1, 1, 255}, "pscopydiv(sour2)", kInvalid},
-        LabelCase{Cmd::c_pscopydiv, {L, 0, 0, L, 0, 0, G, 0, 0, 1, 1, 255}, "pscopydiv(dest)", kDestroyed}));
+        LabelCase{Cmd::c_acmcopy,
+                  {G, 0, 0, L, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 0, 0, 1},
+                  "acmcopy(sour1)",
+                  kDestroyed},
+        LabelCase{Cmd::c_acmcopy,
+                  {L, 0, 0, G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 0, 0, 1},
+                  "acmcopy(sour2)",
+                  kDestroyed},
+        LabelCase{Cmd::c_acmcopy,
+                  {L, 0, 0, L, 0, 0, L, 0, 0, -3, 0, 0, 1, 1, 0, 0, 1},
+                  "acmcopy(dest)",
+                  kInvalid},
+        LabelCase{
+            Cmd::c_modcopy, {G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 16}, "modcopy(sour1)", kDestroyed},
+        LabelCase{
+            Cmd::c_modcopy, {L, 0, 0, G, 0, 0, L, 0, 0, 1, 1, 16}, "modcopy(sour2)", kDestroyed},
+        LabelCase{
+            Cmd::c_modcopy, {L, 0, 0, L, 0, 0, G, 0, 0, 1, 1, 16}, "modcopy(dest)", kDestroyed},
+        LabelCase{Cmd::c_pscopydiv,
+                  {G, 0, 0, L, 0, 0, L, 0, 0, 1, 1, 255},
+                  "pscopydiv(sour1)",
+                  kDestroyed},
+        LabelCase{Cmd::c_pscopydiv,
+                  {L, 0, 0, 8192, 0, 0, L, 0, 0, 1, 1, 255},
+                  "pscopydiv(sour2)",
+                  kInvalid},
+        LabelCase{Cmd::c_pscopydiv,
+                  {L, 0, 0, L, 0, 0, G, 0, 0, 1, 1, 255},
+                  "pscopydiv(dest)",
+                  kDestroyed}));
 
 } // namespace
 } // namespace zelk::test

@@ -10,15 +10,18 @@ namespace {
 using gfx::Frame;
 
 class Dissolve : public GfxTest {
-protected:
-    int32_t threshold(int32_t i, int32_t j) { return gfx::dissolveThreshold(gfx().shuffleTable, i, j); }
+  protected:
+    int32_t threshold(int32_t i, int32_t j) {
+        return gfx::dissolveThreshold(gfx().shuffleTable, i, j);
+    }
 };
 
 TEST_F(Dissolve, EveryTileHoldsEachThresholdOnce) {
     for (auto [ti, tj] : {std::pair{0, 0}, {0, 1}, {1, 0}, {3, 5}, {7, 2}}) {
         std::set<int32_t> seen;
         for (int32_t i = 0; i < 16; ++i)
-            for (int32_t j = 0; j < 16; ++j) seen.insert(threshold(ti * 16 + i, tj * 16 + j));
+            for (int32_t j = 0; j < 16; ++j)
+                seen.insert(threshold(ti * 16 + i, tj * 16 + j));
         EXPECT_EQ(seen.size(), 256u) << "tile " << ti << "," << tj;
     }
 }
@@ -66,7 +69,8 @@ TEST_F(Dissolve, SixteenStepsCopyEveryPixelExactlyOnce) {
     }
     for (int32_t y = 0; y < 21; ++y)
         for (int32_t x = 0; x < 37; ++x)
-            ASSERT_EQ(px(dst, x, y), static_cast<uint32_t>(threshold(y, x) / 16 + 1)) << x << "," << y;
+            ASSERT_EQ(px(dst, x, y), static_cast<uint32_t>(threshold(y, x) / 16 + 1))
+                << x << "," << y;
 }
 
 TEST_F(Dissolve, CopyRulesBetweenDepths) {
@@ -75,12 +79,12 @@ TEST_F(Dissolve, CopyRulesBetweenDepths) {
         uint32_t source, before, want;
     } cases[] = {
         {8, 8, 7, 1, 7},
-        {8, 8, 255, 1, 1},                             // 255 is the key of 8-bit copies
-        {32, 32, 0xFF00FF00u, 1, 0xFF00FF00u},         // no colour key
+        {8, 8, 255, 1, 1},                     // 255 is the key of 8-bit copies
+        {32, 32, 0xFF00FF00u, 1, 0xFF00FF00u}, // no colour key
         {32, 32, 0x000000FFu, 1, 0x000000FFu},
-        {32, 8, 0xAABBCCDDu, 1, 0xDD},                 // the low byte travels
-        {32, 8, 0x123456FFu, 1, 1},                    // ... and 255 is skipped
-        {8, 32, 9, 0xFFFFFFFFu, 0x00000009u},          // the palette colour's low byte, as a value
+        {32, 8, 0xAABBCCDDu, 1, 0xDD},        // the low byte travels
+        {32, 8, 0x123456FFu, 1, 1},           // ... and 255 is skipped
+        {8, 32, 9, 0xFFFFFFFFu, 0x00000009u}, // the palette colour's low byte, as a value
     };
     for (const Case& c : cases) {
         Frame& src = frame(newFrame(2, 2, c.srcDepth));
@@ -88,8 +92,8 @@ TEST_F(Dissolve, CopyRulesBetweenDepths) {
         fill(src, c.source);
         fill(dst, c.before);
         gfx::dissolveCopy(t.rt, src, 0, 0, dst, 0, 0, 2, 2, 0, 256);
-        EXPECT_EQ(px(dst, 1, 1), c.want) << c.srcDepth << "->" << c.dstDepth << " " << std::hex
-                                         << c.source;
+        EXPECT_EQ(px(dst, 1, 1), c.want)
+            << c.srcDepth << "->" << c.dstDepth << " " << std::hex << c.source;
     }
 }
 

@@ -13,12 +13,13 @@ using gfx::Frame;
 
 // Frames for a masked cross-fade: src1, src2, the mask and the destination.
 class MaskFade : public GfxTest {
-protected:
+  protected:
     std::mt19937 rng{20240611};
 
     void randomise(Frame& f) {
         for (int32_t y = 0; y < f.height; ++y)
-            for (int32_t x = 0; x < f.width; ++x) gfx::writeRaw(f, x, y, rng());
+            for (int32_t x = 0; x < f.width; ++x)
+                gfx::writeRaw(f, x, y, rng());
     }
     void fade(Frame& a, Frame& b, const Frame* mask, Frame& d, int32_t w, int32_t h, int32_t base,
               int32_t shift, int32_t gain) {
@@ -57,12 +58,13 @@ TEST_F(MaskFade, ThirtyTwoBitFramesFollowTheSwitchFormula) {
             fade(a, b, &m, d, 19, 5, base, shift, gain);
             for (int32_t y = 0; y < 5; ++y)
                 for (int32_t x = 0; x < 19; ++x) {
-                    const int32_t u = gain * (base + ((shift + static_cast<int32_t>(px(m, x, y))) & 0xFF));
+                    const int32_t u =
+                        gain * (base + ((shift + static_cast<int32_t>(px(m, x, y))) & 0xFF));
                     const auto cu = static_cast<uint32_t>(std::clamp(u, 0, 255));
                     const uint32_t want = mmx ? pairedForm(px(a, x, y), px(b, x, y), cu)
                                               : tableForm(px(a, x, y), px(b, x, y), cu);
-                    ASSERT_EQ(px(d, x, y), want) << "mmx " << mmx << " fast " << fast << " at " << x
-                                                 << "," << y;
+                    ASSERT_EQ(px(d, x, y), want)
+                        << "mmx " << mmx << " fast " << fast << " at " << x << "," << y;
                 }
         }
 }
@@ -75,8 +77,10 @@ TEST_F(MaskFade, EdgeWeightsOfTheTwoSwitchForms) {
         uint8_t mask;
         uint32_t src1, src2, want;
     } cases[] = {
-        {"gain 0 keeps the src2 colour, alpha 0", false, 0, 200, 0xFF00FF00u, 0xFF8090A0u, 0x008090A0u},
-        {"gain 0 scales every byte of src2 by 255/256", true, 0, 200, 0xFF00FF00u, 0xFFFF80FFu, 0xFEFE7FFEu},
+        {"gain 0 keeps the src2 colour, alpha 0", false, 0, 200, 0xFF00FF00u, 0xFF8090A0u,
+         0x008090A0u},
+        {"gain 0 scales every byte of src2 by 255/256", true, 0, 200, 0xFF00FF00u, 0xFFFF80FFu,
+         0xFEFE7FFEu},
         {"mask 0 as weight gives src2", false, 1, 0, 0xFFFFFFFFu, 0xFF102030u, 0x00102030u},
         {"mask 255 as weight, table", false, 1, 255, 0x00FFFFFFu, 0x00000000u, 0x00FEFEFEu},
         {"mask 255 as weight, paired", true, 1, 255, 0x00FFFFFFu, 0x00000000u, 0x00FEFEFEu},
@@ -89,7 +93,8 @@ TEST_F(MaskFade, EdgeWeightsOfTheTwoSwitchForms) {
         Frame& d = frame(newFrame(3, 1));
         fill(a, c.src1), fill(b, c.src2), fill(m, c.mask);
         fade(a, b, &m, d, 3, 1, 0, 0, c.gain);
-        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(px(d, x, 0), c.want) << c.what;
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(px(d, x, 0), c.want) << c.what;
     }
 }
 
@@ -102,7 +107,8 @@ TEST_F(MaskFade, RaisingTheBaseWipesInOrderOfDecreasingMask) {
     Frame& m = frame(newFrame(256, 1, 8));
     Frame& d = frame(newFrame(256, 1));
     fill(a, 0xFFFFFFFFu), fill(b, 0xFF000000u);
-    for (int32_t x = 0; x < 256; ++x) gfx::writeRaw(m, x, 0, static_cast<uint32_t>(x));
+    for (int32_t x = 0; x < 256; ++x)
+        gfx::writeRaw(m, x, 0, static_cast<uint32_t>(x));
     const uint32_t full = tableForm(0xFFFFFFFFu, 0xFF000000u, 255);
     for (int32_t mask : {0, 1, 31, 128, 255}) {
         fade(a, b, &m, d, 256, 1, -mask, 0, 8);
@@ -124,7 +130,8 @@ TEST_F(MaskFade, OtherDepthsBlendPerPixelWithTheUnclampedWeight) {
     struct Case {
         int32_t base;
         uint32_t want;
-    } cases[] = {{-5, 0x40}, {0, 0x40}, {255, 0xC8}, {300, 0xC8}, {100, (0x40 * 155 + 0xC8 * 100) / 255}};
+    } cases[] = {
+        {-5, 0x40}, {0, 0x40}, {255, 0xC8}, {300, 0xC8}, {100, (0x40 * 155 + 0xC8 * 100) / 255}};
     for (bool mmx : {false, true})
         for (const Case& c : cases) {
             setMmx(mmx);
@@ -166,8 +173,8 @@ TEST_F(MaskFade, ThirtyTwoBitMaskIsReadThroughItsLowByte) {
     Frame& m = frame(newFrame(2, 1));
     Frame& d = frame(newFrame(2, 1));
     fill(a, 0xFFFFFFFFu), fill(b, 0xFF000000u);
-    gfx::writeRaw(m, 0, 0, 0xFFFFFF00u);  // low byte 0: src2
-    gfx::writeRaw(m, 1, 0, 0x000000FFu);  // low byte 255: src1's full weight
+    gfx::writeRaw(m, 0, 0, 0xFFFFFF00u); // low byte 0: src2
+    gfx::writeRaw(m, 1, 0, 0x000000FFu); // low byte 255: src1's full weight
     fade(a, b, &m, d, 2, 1, 0, 0, 1);
     EXPECT_EQ(px(d, 0, 0), 0u);
     EXPECT_EQ(px(d, 1, 0), tableForm(0xFFFFFFFFu, 0xFF000000u, 255));
@@ -179,7 +186,8 @@ TEST_F(MaskFade, FastPairedRowsMatchTheScalarForm) {
     for (int32_t n : {1, 2, 3, 7, 16, 17, 31, 64, 127}) {
         std::vector<uint32_t> p(n), q(n), plain(n), fast(n);
         std::vector<uint8_t> m(n);
-        for (int32_t i = 0; i < n; ++i) p[i] = rng(), q[i] = rng(), m[i] = static_cast<uint8_t>(rng());
+        for (int32_t i = 0; i < n; ++i)
+            p[i] = rng(), q[i] = rng(), m[i] = static_cast<uint8_t>(rng());
         gfx::maskFadeRowPaired(plain.data(), p.data(), q.data(), m.data(), n, w);
         gfx::maskFadeRowPairedSse2(fast.data(), p.data(), q.data(), m.data(), n, w);
         const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
@@ -218,20 +226,21 @@ TEST_F(MaskFade, ScaledFormSamplesSourceAndMaskAndBlendsOverTheDestination) {
     Frame& dst = frame(newFrame(5, 2));
     gfx::writeRaw(src, 0, 0, 0xFF0000FFu);
     gfx::writeRaw(src, 1, 0, 0xFF00FF00u);
-    gfx::writeRaw(mask, 0, 0, 255);  // weight 255: the source
-    gfx::writeRaw(mask, 1, 0, 51);   // weight 51: a fifth of the source
+    gfx::writeRaw(mask, 0, 0, 255); // weight 255: the source
+    gfx::writeRaw(mask, 1, 0, 51);  // weight 51: a fifth of the source
     fill(dst, 0xFF000000u | 0x000A0000u);
     gfx::maskFadeScaled(dst, 0, 0, 4, 2, src, 0, 0, 2, 1, mask, 0, 0, 0, 0, 1);
     const uint32_t fifth = (0x0Au * 204 / 255) << 16 | (255u * 51 / 255) << 8;
     const uint32_t want[2][5] = {{0xFF0000FFu, 0xFF0000FFu, fifth, fifth, 0xFF0A0000u},
                                  {0xFF0000FFu, 0xFF0000FFu, fifth, fifth, 0xFF0A0000u}};
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(px(dst, x, y), want[y][x]) << x << "," << y;
+        for (int32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(px(dst, x, y), want[y][x]) << x << "," << y;
     // Samples beyond the source or the mask leave the destination.
     fill(dst, 0x01020304u);
     gfx::maskFadeScaled(dst, -1, 0, 6, 1, src, 0, 0, 3, 1, mask, 0, 0, 0, 0, 1);
-    EXPECT_EQ(px(dst, 0, 0), 0xFF0000FFu);  // offset 1 samples column 0
-    EXPECT_EQ(px(dst, 3, 0), 0x01020304u);  // offset 4 samples column 2, outside
+    EXPECT_EQ(px(dst, 0, 0), 0xFF0000FFu); // offset 1 samples column 0
+    EXPECT_EQ(px(dst, 3, 0), 0x01020304u); // offset 4 samples column 2, outside
 }
 
 } // namespace
