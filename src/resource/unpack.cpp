@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace zelk::resource {
@@ -17,6 +18,33 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 inline uint64_t escapeLanes(uint64_t word) {
     uint64_t inverted = ~word;
     return (inverted - kOnes) & ~inverted & kHighBits;
+}
+
+// Output room that copyWithRoom may write into: the farthest distance plus a word.
+constexpr ptrdiff_t kCopyRoom = 64 + 8;
+
+// Copies one back-reference with whole-word stores; needs kCopyRoom bytes of room.  The
+// bytes written past `length` are overwritten later or lie past the returned count.
+inline void copyWithRoom(uint8_t* o, size_t distance) {
+    const uint8_t* from = o - distance;
+    uint64_t word;
+    if (distance >= 3) {
+        // The word holds the `distance` bytes before o (and junk after them).  A copy is
+        // at most 6 <= 2 * distance bytes long, so the source repeated twice covers it:
+        // the second store puts the source again right after its first copy.
+        std::memcpy(&word, from, 8);
+        std::memcpy(o, &word, 8);
+        std::memcpy(o + distance, &word, 8);
+        return;
+    }
+    if (distance == 2) {
+        uint16_t pair;
+        std::memcpy(&pair, from, 2);
+        word = pair * 0x0001000100010001ull;
+    } else {
+        word = *from * 0x0101010101010101ull;
+    }
+    std::memcpy(o, &word, 8);
 }
 
 } // namespace
@@ -46,10 +74,27 @@ int64_t unpackEntryInto(std::span<const uint8_t> stored, std::span<uint8_t> out)
                 size_t literals = static_cast<size_t>(std::countr_zero(escapes)) >> 3;
                 in += literals;
                 o += literals;
-                // *in is now the escape byte.
+                // *in is now an escape byte: take the codes that follow one another
+                // while the output has room for whole-word copies.
+                const uint8_t* const codesStart = in;
+                while (inEnd - in >= 2 && in[0] == kEscape && outEnd - o >= kCopyRoom) {
+                    const uint8_t code = in[1];
+                    in += 2;
+                    if (code == kEscape) {
+                        *o++ = kEscape;
+                        continue;
+                    }
+                    const size_t distance = (code >> 2) + 1u;
+                    if (distance > static_cast<size_t>(o - outBegin)) return -1;
+                    copyWithRoom(o, distance);
+                    o += (code & 3u) + 3u;
+                }
+                if (in != codesStart) continue;
+                // Too close to the end for word copies: the code goes the careful way.
             }
         }
 
+        // Near either end: one byte or code at a time with every bound checked.
         uint8_t b = *in;
         if (b != kEscape) {
             if (o == outEnd) return -1;
@@ -70,17 +115,7 @@ int64_t unpackEntryInto(std::span<const uint8_t> stored, std::span<uint8_t> out)
         if (distance > static_cast<size_t>(o - outBegin)) return -1;
         if (length > static_cast<size_t>(outEnd - o)) return -1;
         const uint8_t* from = o - distance;
-        if (distance >= length && outEnd - o >= 8) {
-            // No overlap within the copied bytes: one 8-byte load and store.
-            uint64_t word;
-            std::memcpy(&word, from, 8);
-            std::memcpy(o, &word, 8);
-        } else if (distance == 1) {
-            std::memset(o, *from, length);
-        } else {
-            // Overlapping copy: byte by byte, so the copy repeats its own output.
-            for (size_t k = 0; k < length; ++k) o[k] = from[k];
-        }
+        for (size_t k = 0; k < length; ++k) o[k] = from[k];
         o += length;
     }
     return o - outBegin;

@@ -1,0 +1,98 @@
+// Resource archives from arbitrary bytes: the index, the name table and the entry
+// streams, first through the parsing functions directly, then as files through the
+// whole lookup (loose names, archive split, retries, data reads, unpacking).
+//
+// Input layout: byte 0 picks how the rest is cut: the first part is the index, the
+// second the name table, the third the data file, and the last 32 bytes (or fewer)
+// a name to look up after the archive base "a\".
+#include "resource/archive_format.h"
+#include "resource/cp932_names.h"
+#include "resource/data_files.h"
+#include "resource/lz_pack.h"
+#include "resource/unpack.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "zelk-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+void checkStream(std::span<const uint8_t> stream, uint32_t size) {
+    std::vector<uint8_t> out;
+    int64_t n = zelk::resource::unpackEntry(stream, size, out);
+    if (n >= 0 && static_cast<size_t>(n) != out.size()) std::abort();
+    if (n > static_cast<int64_t>(size)) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    std::span<const uint8_t> in(data + 1, size - 1);
+    const size_t nameLength = std::min<size_t>(32, in.size());
+    std::span<const uint8_t> name = in.last(nameLength);
+    std::span<const uint8_t> body = in.first(in.size() - nameLength);
+    const size_t cut1 = body.size() * (data[0] & 0x0F) / 16;
+    const size_t cut2 = cut1 + (body.size() - cut1) * (data[0] >> 4) / 16;
+    std::span<const uint8_t> index = body.subspan(0, cut1);
+    std::span<const uint8_t> names = body.subspan(cut1, cut2 - cut1);
+    std::span<const uint8_t> stored = body.subspan(cut2);
+    const std::string entryName(reinterpret_cast<const char*>(name.data()), name.size());
+
+    // The formats on their own.
+    zelk::resource::ArchiveTables tables;
+    tables.entries = zelk::resource::parseArchiveIndex(index);
+    tables.names.assign(names.begin(), names.end());
+    auto linear = tables.findEntry(entryName);
+    zelk::resource::ArchiveNameIndex hashed(tables);
+    if (linear != hashed.findEntry(entryName)) std::abort();
+    for (const auto& e : tables.entries) (void)zelk::resource::archiveEntryName(tables.names, e.nameOffset);
+    checkStream(stored, static_cast<uint32_t>(stored.size() * 2));
+    checkStream(in, 0xFFFFFFFFu);
+    (void)zelk::resource::splitPathComponents(entryName);
+
+    // Packing round trip of the input bytes.
+    std::vector<uint8_t> packed = zelk::resource::packEntry(in);
+    std::vector<uint8_t> back;
+    if (zelk::resource::unpackEntry(packed, static_cast<uint32_t>(in.size()), back) !=
+            static_cast<int64_t>(in.size()) ||
+        !std::equal(back.begin(), back.end(), in.begin()))
+        std::abort();
+
+    // The whole lookup over the same bytes as archive files.
+    const fs::path& folder = scratchFolder();
+    writeFile(folder / "a.atm", index);
+    writeFile(folder / "a.nme", names);
+    writeFile(folder / "a.det", stored);
+    zelk::resource::DataFiles files;
+    files.setBaseFolder(folder);
+    files.setDiscSearchRoots({});
+    files.setLog([](std::string_view, std::string_view) {});
+    std::vector<uint8_t> out;
+    int64_t n = files.loadResourceFile("a\\" + entryName, out);
+    if (n >= 0 && static_cast<size_t>(n) != out.size()) std::abort();
+    (void)files.resourceExists(entryName);
+    (void)files.loadResourceFile(entryName, out);
+    return 0;
+}
