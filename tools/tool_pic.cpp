@@ -1,0 +1,158 @@
+// zelk-tool pic IN OUT: converts a picture; the extensions of IN and OUT choose the
+// formats (the table kFormats below; a new format is one more entry there).
+//
+//   .bmp read:   drawn the way bmpload draws it into a 32-bit frame: the pure-blue key
+//                of 8- and 24-bit pictures becomes transparent, 16-bit pictures are
+//                opaque, 32-bit pictures keep their alpha bytes.
+//   .png read:   any PNG.
+//   .png write:  RGBA when some pixel is not opaque, else RGB.
+//   .bmp write:  24 bits when every pixel is opaque or fully transparent, the
+//                transparent ones written as the pure-blue key; 32 bits with the alpha
+//                bytes otherwise.
+#include "tool_registry.h"
+
+#include "gfx/bmp_decoder.h"
+#include "gfx/bmp_encoder.h"
+#include "gfx/picture_file.h"
+#include "gfx/png_file.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_ui.h"
+#include "vm/runtime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace zelk::tool {
+namespace {
+
+using gfx::Frame;
+
+constexpr const char* kUsage = "usage: zelk-tool pic IN OUT   (formats by extension: .bmp .png)\n";
+
+using Reader = std::unique_ptr<Frame> (*)(const std::string& path);
+using Writer = bool (*)(Frame& picture, const std::string& path);
+
+std::unique_ptr<Frame> fail(const std::string& message) {
+    std::fprintf(stderr, "zelk-tool pic: %s\n", message.c_str());
+    return nullptr;
+}
+
+bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+bool allOpaque(const Frame& f) {
+    for (int32_t y = 0; y < f.height; ++y)
+        for (int32_t x = 0; x < f.width; ++x)
+            if ((f.row32(y)[x] >> 24) != 0xFF) return false;
+    return true;
+}
+
+std::unique_ptr<Frame> readBmp(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readBytes(path, bytes)) return fail("cannot read " + path);
+    if (gfx::pictureKind(bytes.data(), bytes.size()) != gfx::PictureKind::Bitmap)
+        return fail(path + " is not a Windows bitmap");
+    gfx::PictureSize size = gfx::pictureSize(bytes.data(), bytes.size());
+    auto frame = std::make_unique<Frame>();
+    if (!gfx::allocateFrameStorage(*frame, size.width, size.height, 32))
+        return fail(path + ": unusable size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+    // The decoder reports changed areas to a runtime; a bare one without subsystems
+    // takes them.
+    platform::ManualClock clock;
+    platform::HeadlessUi ui(stderr);
+    platform::HeadlessInput input;
+    Runtime rt(platform::Platform{&clock, &ui, &input});
+    gfx::decodeBmp(rt, *frame, 0, 0, bytes.data(), bytes.size(), 0, 0);
+    frame->hasAlpha = allOpaque(*frame) ? 0 : 1;
+    return frame;
+}
+
+bool writeBmp(Frame& picture, const std::string& path) {
+    bool binary = true;
+    for (int32_t y = 0; y < picture.height && binary; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint32_t a = picture.row32(y)[x] >> 24;
+            if (a != 0 && a != 0xFF) binary = false;
+        }
+    if (binary) {
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) {
+                uint32_t& p = picture.row32(y)[x];
+                if ((p >> 24) == 0) p = 0xFF0000FF;
+            }
+    }
+    picture.hasAlpha = binary ? 0 : 1;
+    std::vector<uint8_t> file = gfx::encodeBmp(picture);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out) std::fprintf(stderr, "zelk-tool pic: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+std::unique_ptr<Frame> readPngFile(const std::string& path) {
+    std::string error;
+    auto frame = gfx::readPng(path, error);
+    if (!frame) return fail(error);
+    return frame;
+}
+
+bool writePngFile(Frame& picture, const std::string& path) {
+    picture.hasAlpha = allOpaque(picture) ? 0 : 1;
+    std::string error;
+    if (gfx::writePng(picture, path, error)) return true;
+    std::fprintf(stderr, "zelk-tool pic: %s\n", error.c_str());
+    return false;
+}
+
+struct Format {
+    const char* extension;
+    Reader read;   // nullptr: cannot be read
+    Writer write;  // nullptr: cannot be written
+};
+
+const Format kFormats[] = {
+    {"bmp", readBmp, writeBmp},
+    {"png", readPngFile, writePngFile},
+};
+
+const Format* formatOf(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const Format& f : kFormats)
+        if (ext == f.extension) return &f;
+    return nullptr;
+}
+
+int picMain(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const Format* in = formatOf(args[0]);
+    const Format* out = formatOf(args[1]);
+    if (!in || !in->read) {
+        std::fprintf(stderr, "zelk-tool pic: cannot read this kind of file: %s\n%s", args[0].c_str(), kUsage);
+        return 2;
+    }
+    if (!out || !out->write) {
+        std::fprintf(stderr, "zelk-tool pic: cannot write this kind of file: %s\n%s", args[1].c_str(), kUsage);
+        return 2;
+    }
+    std::unique_ptr<Frame> picture = in->read(args[0]);
+    if (!picture) return 1;
+    return out->write(*picture, args[1]) ? 0 : 1;
+}
+
+const Registration kPic("pic", "convert a picture: pic IN OUT (.bmp, .png by extension)", picMain);
+
+} // namespace
+} // namespace zelk::tool
