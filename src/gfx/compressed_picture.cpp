@@ -3,6 +3,7 @@
 #include "gfx/fd_format.h"
 #include "gfx/gfx_state.h"
 #include "gfx/pixel.h"
+#include "gfx/transition_copy_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,8 +72,9 @@ void drawPicture(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t*
                     for (int64_t c = colBegin; c < colEnd; ++c)
                         plotPixel(frame, static_cast<int32_t>(x + c), fy, source[c]);
                 } else if (frame.depth == 32) {
-                    std::memcpy(frame.row32(fy) + x + colBegin, source + colBegin,
-                                static_cast<size_t>(colEnd - colBegin) * sizeof(uint32_t));
+                    copyBytes(frame.row32(fy) + x + colBegin, source + colBegin,
+                              static_cast<size_t>(colEnd - colBegin) * sizeof(uint32_t),
+                              rt.env.mmx != 0);
                 } else {
                     uint8_t* row = frame.row(fy) + x;
                     for (int64_t c = colBegin; c < colEnd; ++c)
