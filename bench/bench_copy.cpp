@@ -1,0 +1,162 @@
+// The hot copies the compositor uses - copy (copyRect), ccopy (keyCopy) of a frame with
+// alpha onto an opaque frame, blendcopy (crossFade of an opaque source) - at 640 x 480
+// and 1280 x 720, in their scalar and fast forms, beside the comparable pixman
+// operations (SRC, OVER, OVER with a constant mask) and memcpy of the same bytes.
+// Items are pixels: the items/s column reads as pixels per second.
+#include "gfx/copy_ops.h"
+#include "gfx/gfx_state.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_ui.h"
+#include "vm/runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#if ZELK_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+
+using zelk::gfx::Frame;
+
+struct BenchRuntime {
+    zelk::platform::ManualClock clock;
+    zelk::platform::HeadlessUi ui{nullptr};
+    zelk::platform::HeadlessInput input;
+    zelk::Runtime rt{zelk::platform::Platform{&clock, &ui, &input}};
+    explicit BenchRuntime(bool fast) {
+        zelk::gfx::attachGfx(rt);
+        zelk::gfx::gfxState(rt).fastPixelOps = fast;
+    }
+};
+
+// Random colours; with `alpha`, alphas spread over 0-255 with a share of 0 and 255
+// as in sprite pictures (transparent surroundings, opaque inside, soft edges).
+Frame randomFrame(int32_t w, int32_t h, bool alpha, uint32_t seed) {
+    Frame f;
+    zelk::gfx::allocateFrameStorage(f, w, h, 32);
+    f.hasAlpha = alpha ? 1 : 0;
+    std::mt19937 rng(seed);
+    auto* p = reinterpret_cast<uint32_t*>(f.pixels);
+    for (int64_t i = 0; i < int64_t(w) * h; ++i) {
+        uint32_t v = rng() & 0x00FFFFFF;
+        uint32_t r = rng() % 4;
+        uint32_t a = !alpha ? 0xFF : r == 0 ? 0 : r == 1 ? 0xFF : rng() & 0xFF;
+        p[i] = v | a << 24;
+    }
+    return f;
+}
+
+int32_t width(const benchmark::State& s) { return static_cast<int32_t>(s.range(0)); }
+int32_t height(const benchmark::State& s) { return static_cast<int32_t>(s.range(1)); }
+void countPixels(benchmark::State& s) {
+    int64_t pixels = int64_t(width(s)) * height(s);
+    s.SetItemsProcessed(s.iterations() * pixels);
+    s.SetBytesProcessed(s.iterations() * pixels * 4);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    Frame src = randomFrame(width(state), height(state), false, 1);
+    Frame dst = randomFrame(width(state), height(state), false, 2);
+    for (auto _ : state) {
+        std::memcpy(dst.pixels, src.pixels, static_cast<size_t>(src.pitch() * src.height));
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_Copy(benchmark::State& state, bool fast) {
+    BenchRuntime b(fast);
+    Frame src = randomFrame(width(state), height(state), false, 1);
+    Frame dst = randomFrame(width(state), height(state), false, 2);
+    for (auto _ : state) {
+        zelk::gfx::copyRect(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_KeyCopyAlpha(benchmark::State& state, bool fast) {
+    BenchRuntime b(fast);
+    Frame src = randomFrame(width(state), height(state), true, 3);
+    Frame dst = randomFrame(width(state), height(state), false, 4);
+    for (auto _ : state) {
+        zelk::gfx::keyCopy(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_BlendCopy(benchmark::State& state, bool fast) {
+    BenchRuntime b(fast);
+    Frame src = randomFrame(width(state), height(state), false, 5);
+    Frame dst = randomFrame(width(state), height(state), false, 6);
+    for (auto _ : state) {
+        zelk::gfx::crossFade(b.rt, dst, 0, 0, dst, 0, 0, src, 0, 0, src.width, src.height, 100);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+#if ZELK_HAVE_PIXMAN
+// op on whole images; `premultiplied` turns the source's straight alpha into
+// pixman's premultiplied form first, `maskAlpha` >= 0 adds a constant mask.
+void pixmanBench(benchmark::State& state, pixman_op_t op, bool sourceAlpha, int maskAlpha) {
+    const int32_t w = width(state), h = height(state);
+    Frame srcFrame = randomFrame(w, h, sourceAlpha, 7), dstFrame = randomFrame(w, h, false, 8);
+    auto* s = reinterpret_cast<uint32_t*>(srcFrame.pixels);
+    if (sourceAlpha)
+        for (int64_t i = 0; i < int64_t(w) * h; ++i) {
+            uint32_t a = s[i] >> 24, v = a << 24;
+            for (int shift = 0; shift < 24; shift += 8) v |= (((s[i] >> shift) & 0xFF) * a / 255) << shift;
+            s[i] = v;
+        }
+    pixman_image_t* src = pixman_image_create_bits(sourceAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w, h,
+                                                   s, w * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h,
+                                                   reinterpret_cast<uint32_t*>(dstFrame.pixels), w * 4);
+    pixman_image_t* mask = nullptr;
+    if (maskAlpha >= 0) {
+        pixman_color_t c{0, 0, 0, static_cast<uint16_t>(maskAlpha * 257)};
+        mask = pixman_image_create_solid_fill(&c);
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+        benchmark::ClobberMemory();
+    }
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    countPixels(state);
+}
+void BM_PixmanSrc(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_SRC, false, -1); }
+void BM_PixmanOver(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_OVER, true, -1); }
+void BM_PixmanOverMask(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_OVER, false, 100); }
+#endif
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, fast, true)->Name("copy/copy fast")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, scalar, false)->Name("copy/copy scalar")->Apply(sizes);
+#if ZELK_HAVE_PIXMAN
+BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
+#endif
+BENCHMARK_CAPTURE(BM_KeyCopyAlpha, fast, true)->Name("ccopy/alpha onto opaque fast")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_KeyCopyAlpha, scalar, false)->Name("ccopy/alpha onto opaque scalar")->Apply(sizes);
+#if ZELK_HAVE_PIXMAN
+BENCHMARK(BM_PixmanOver)->Name("ccopy/pixman OVER (reference)")->Apply(sizes);
+#endif
+BENCHMARK_CAPTURE(BM_BlendCopy, fast, true)->Name("blendcopy/weight 100 fast")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BlendCopy, scalar, false)->Name("blendcopy/weight 100 scalar")->Apply(sizes);
+#if ZELK_HAVE_PIXMAN
+BENCHMARK(BM_PixmanOverMask)->Name("blendcopy/pixman OVER constant mask (reference)")->Apply(sizes);
+#endif
+
+} // namespace
