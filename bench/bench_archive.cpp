@@ -101,7 +101,8 @@ void BM_UnpackEntry(benchmark::State& state) {
     Bytes out(packed.largest);
     for (auto _ : state) {
         for (size_t i = 0; i < items.size(); ++i) {
-            int64_t n = zelk::resource::unpackEntryInto(packed.streams[i], std::span(out.data(), items[i].size()));
+            int64_t n = zelk::resource::unpackEntryInto(packed.streams[i],
+                                                        std::span(out.data(), items[i].size()));
             benchmark::DoNotOptimize(n);
         }
         benchmark::ClobberMemory();
@@ -123,15 +124,18 @@ void BM_MemcpySameSize(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packedCorpus().unpackedBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * packedCorpus().unpackedBytes));
 }
 BENCHMARK(BM_MemcpySameSize);
 
 void BM_PackEntry(benchmark::State& state) {
     const auto& items = corpus();
     for (auto _ : state)
-        for (const Bytes& item : items) benchmark::DoNotOptimize(zelk::resource::packEntry(item));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * packedCorpus().unpackedBytes));
+        for (const Bytes& item : items)
+            benchmark::DoNotOptimize(zelk::resource::packEntry(item));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * packedCorpus().unpackedBytes));
 }
 BENCHMARK(BM_PackEntry)->Unit(benchmark::kMillisecond);
 
@@ -148,13 +152,15 @@ struct LookupArchive {
         zelk::resource::ArchiveWriter writer;
         Bytes picture(2048);
         for (int i = 0; i < kArchiveEntries; ++i) {
-            for (size_t k = 0; k < picture.size(); ++k) picture[k] = static_cast<uint8_t>((k * (i + 1)) >> 6);
+            for (size_t k = 0; k < picture.size(); ++k)
+                picture[k] = static_cast<uint8_t>((k * (i + 1)) >> 6);
             writer.add("event\\ev" + std::to_string(100000 + i) + ".bmp", picture);
         }
         std::string error;
         if (!writer.writeFiles(folder / "ev", &error)) std::abort();
         auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-        for (const char* suffix : {".atm", ".nme", ".det"}) fs::last_write_time(folder / ("ev" + std::string(suffix)), past);
+        for (const char* suffix : {".atm", ".nme", ".det"})
+            fs::last_write_time(folder / ("ev" + std::string(suffix)), past);
         fs::last_write_time(folder, past);
     }
     ~LookupArchive() {
@@ -173,7 +179,8 @@ void archiveLookup(benchmark::State& state, bool cached) {
     files.setBaseFolder(lookupArchive().folder);
     files.setArchiveCacheEnabled(cached);
     std::vector<std::string> names;
-    for (int i = 0; i < kArchiveEntries; i += 97) names.push_back("ev\\EVENT\\ev" + std::to_string(100000 + i) + ".bmp");
+    for (int i = 0; i < kArchiveEntries; i += 97)
+        names.push_back("ev\\EVENT\\ev" + std::to_string(100000 + i) + ".bmp");
     Bytes out;
     size_t next = 0;
     for (auto _ : state) {
@@ -183,8 +190,12 @@ void archiveLookup(benchmark::State& state, bool cached) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-void BM_ArchiveLookupCold(benchmark::State& state) { archiveLookup(state, false); }
-void BM_ArchiveLookupCached(benchmark::State& state) { archiveLookup(state, true); }
+void BM_ArchiveLookupCold(benchmark::State& state) {
+    archiveLookup(state, false);
+}
+void BM_ArchiveLookupCached(benchmark::State& state) {
+    archiveLookup(state, true);
+}
 BENCHMARK(BM_ArchiveLookupCold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveLookupCached)->Unit(benchmark::kMicrosecond);
 

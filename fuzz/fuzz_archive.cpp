@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 void writeFile(const fs::path& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 const fs::path& scratchFolder() {
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto linear = tables.findEntry(entryName);
     zelk::resource::ArchiveNameIndex hashed(tables);
     if (linear != hashed.findEntry(entryName)) std::abort();
-    for (const auto& e : tables.entries) (void)zelk::resource::archiveEntryName(tables.names, e.nameOffset);
+    for (const auto& e : tables.entries)
+        (void)zelk::resource::archiveEntryName(tables.names, e.nameOffset);
     checkStream(stored, static_cast<uint32_t>(stored.size() * 2));
     checkStream(in, 0xFFFFFFFFu);
     (void)zelk::resource::splitPathComponents(entryName);

@@ -46,7 +46,8 @@ bool parseOptions(const std::vector<std::string>& args, const char* allowed, Opt
                   const char* command) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() == 2 && a[0] == '-' && std::string_view(allowed).find(a[1]) != std::string_view::npos) {
+        if (a.size() == 2 && a[0] == '-' &&
+            std::string_view(allowed).find(a[1]) != std::string_view::npos) {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "zelk-tool %s: %s needs a value\n", command, a.c_str());
                 return false;
@@ -73,13 +74,16 @@ bool collectFiles(const fs::path& path, std::vector<fs::path>& out) {
         std::fprintf(stderr, "zelk-tool pack: %s is neither a file nor a folder\n", path.c_str());
         return false;
     }
-    for (fs::recursive_directory_iterator it(path, fs::directory_options::follow_directory_symlink, ec), end;
+    for (fs::recursive_directory_iterator
+             it(path, fs::directory_options::follow_directory_symlink, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError)) out.push_back(it->path());
     }
     if (ec) {
-        std::fprintf(stderr, "zelk-tool pack: cannot list %s: %s\n", path.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zelk-tool pack: cannot list %s: %s\n", path.c_str(),
+                     ec.message().c_str());
         return false;
     }
     return true;
@@ -94,12 +98,15 @@ int packMain(const std::vector<std::string>& args) {
         return 2;
     }
     std::error_code ec;
-    const bool wholeFolder = opt.paths.size() == 1 && opt.folder.empty() && fs::is_directory(opt.paths[0], ec);
-    fs::path root = wholeFolder ? fs::path(opt.paths[0]) : fs::path(opt.folder.empty() ? "." : opt.folder);
+    const bool wholeFolder =
+        opt.paths.size() == 1 && opt.folder.empty() && fs::is_directory(opt.paths[0], ec);
+    fs::path root =
+        wholeFolder ? fs::path(opt.paths[0]) : fs::path(opt.folder.empty() ? "." : opt.folder);
     std::string output = opt.output;
     if (output.empty()) {
         if (!wholeFolder) {
-            std::fprintf(stderr, "zelk-tool pack: -o NAME is needed when packing a list of files\n");
+            std::fprintf(stderr,
+                         "zelk-tool pack: -o NAME is needed when packing a list of files\n");
             return 2;
         }
         fs::path normal = fs::absolute(root).lexically_normal();
@@ -118,7 +125,8 @@ int packMain(const std::vector<std::string>& args) {
     for (const auto& file : filesOnDisk) {
         fs::path rel = fs::absolute(file).lexically_normal().lexically_relative(absRoot);
         if (rel.empty() || *rel.begin() == "..") {
-            std::fprintf(stderr, "zelk-tool pack: %s is not under %s\n", file.c_str(), root.c_str());
+            std::fprintf(stderr, "zelk-tool pack: %s is not under %s\n", file.c_str(),
+                         root.c_str());
             return 1;
         }
         auto name = entryNameForPath(rel);
@@ -127,11 +135,13 @@ int packMain(const std::vector<std::string>& args) {
             return 1;
         }
         if (name->size() > 259) {
-            std::fprintf(stderr, "zelk-tool pack: the name %s is longer than 259 bytes\n", rel.c_str());
+            std::fprintf(stderr, "zelk-tool pack: the name %s is longer than 259 bytes\n",
+                         rel.c_str());
             return 1;
         }
         if (!folded.insert(resource::foldArchiveName(*name)).second) {
-            std::fprintf(stderr, "zelk-tool pack: %s differs from another entry only by case\n", rel.c_str());
+            std::fprintf(stderr, "zelk-tool pack: %s differs from another entry only by case\n",
+                         rel.c_str());
             return 1;
         }
         entries.emplace(*name, file);
@@ -146,7 +156,8 @@ int packMain(const std::vector<std::string>& args) {
             return 1;
         }
         if (!writer.add(name, contents)) {
-            std::fprintf(stderr, "zelk-tool pack: %s does not fit (archives hold at most 4 GB)\n", file.c_str());
+            std::fprintf(stderr, "zelk-tool pack: %s does not fit (archives hold at most 4 GB)\n",
+                         file.c_str());
             return 1;
         }
         totalIn += contents.size();
@@ -157,8 +168,9 @@ int packMain(const std::vector<std::string>& args) {
         return 1;
     }
     uint64_t totalOut = writer.finish().data.size();
-    std::printf("%s.atm: %zu entries, %" PRIu64 " bytes packed into %" PRIu64 " (%.1f%%)\n", output.c_str(),
-                writer.entryCount(), totalIn, totalOut, totalIn ? 100.0 * double(totalOut) / double(totalIn) : 100.0);
+    std::printf("%s.atm: %zu entries, %" PRIu64 " bytes packed into %" PRIu64 " (%.1f%%)\n",
+                output.c_str(), writer.entryCount(), totalIn, totalOut,
+                totalIn ? 100.0 * double(totalOut) / double(totalIn) : 100.0);
     return 0;
 }
 
@@ -186,23 +198,27 @@ int unpackMain(const std::vector<std::string>& args) {
         const resource::ArchiveEntry& e = entries[i];
         auto name = resource::archiveEntryName(archive->tables.names, e.nameOffset);
         if (!name) {
-            std::fprintf(stderr, "entry %zu: name offset %u is outside the name table\n", i, e.nameOffset);
+            std::fprintf(stderr, "entry %zu: name offset %u is outside the name table\n", i,
+                         e.nameOffset);
             ++failures;
             continue;
         }
         const std::string shown = platform::toDisplayLine(*name);
         if (!seen.insert(resource::foldArchiveName(*name)).second) {
-            std::fprintf(stderr, "entry %zu: %s repeats an earlier name; skipped\n", i, shown.c_str());
+            std::fprintf(stderr, "entry %zu: %s repeats an earlier name; skipped\n", i,
+                         shown.c_str());
             continue;
         }
         auto rel = pathForEntryName(*name);
         if (!rel) {
-            std::fprintf(stderr, "entry %zu: %s would leave the output folder; skipped\n", i, shown.c_str());
+            std::fprintf(stderr, "entry %zu: %s would leave the output folder; skipped\n", i,
+                         shown.c_str());
             ++failures;
             continue;
         }
         if (uint64_t{e.dataOffset} + e.storedSize > archive->data.size()) {
-            std::fprintf(stderr, "entry %zu: %s lies past the end of the data file\n", i, shown.c_str());
+            std::fprintf(stderr, "entry %zu: %s lies past the end of the data file\n", i,
+                         shown.c_str());
             ++failures;
             continue;
         }
@@ -215,13 +231,14 @@ int unpackMain(const std::vector<std::string>& args) {
             continue;
         }
         if (static_cast<uint64_t>(n) != e.unpackedSize)
-            std::fprintf(stderr, "entry %zu: %s unpacks to %" PRId64 " bytes, not %u\n", i, shown.c_str(), n,
-                         e.unpackedSize);
+            std::fprintf(stderr, "entry %zu: %s unpacks to %" PRId64 " bytes, not %u\n", i,
+                         shown.c_str(), n, e.unpackedSize);
         fs::path target = outDir / *rel;
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+        out.write(reinterpret_cast<const char*>(contents.data()),
+                  static_cast<std::streamsize>(contents.size()));
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", target.c_str());
             ++failures;
@@ -253,12 +270,14 @@ int listMain(const std::vector<std::string>& args) {
         unpacked += e.unpackedSize;
         stored += e.storedSize;
     }
-    std::printf("%zu entries, %" PRIu64 " bytes stored as %" PRIu64 " (%.1f%%)\n", archive->tables.entries.size(),
-                unpacked, stored, unpacked ? 100.0 * double(stored) / double(unpacked) : 100.0);
+    std::printf("%zu entries, %" PRIu64 " bytes stored as %" PRIu64 " (%.1f%%)\n",
+                archive->tables.entries.size(), unpacked, stored,
+                unpacked ? 100.0 * double(stored) / double(unpacked) : 100.0);
     return 0;
 }
 
-const Registration packTool("pack", "pack a folder or files into a resource archive (NAME.atm/.nme/.det)",
+const Registration packTool("pack",
+                            "pack a folder or files into a resource archive (NAME.atm/.nme/.det)",
                             packMain);
 const Registration unpackTool("unpack", "unpack a resource archive into a folder", unpackMain);
 const Registration listTool("list", "list the entries of a resource archive", listMain);

@@ -20,7 +20,8 @@ struct DataFiles::CachedArchive {
     int64_t readAt = 0; // wall clock of the read
 
     bool settled() const {
-        return readAt - std::max(modifiedNanoseconds(indexStamp), modifiedNanoseconds(namesStamp)) >=
+        return readAt -
+                   std::max(modifiedNanoseconds(indexStamp), modifiedNanoseconds(namesStamp)) >=
                kSettledNanoseconds;
     }
     ArchiveTables tables;

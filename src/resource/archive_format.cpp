@@ -13,7 +13,8 @@ uint32_t readU32(const uint8_t* p) {
 }
 
 void appendU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 } // namespace
@@ -40,8 +41,7 @@ void appendArchiveEntry(std::vector<uint8_t>& index, const ArchiveEntry& entry) 
     appendU32(index, entry.unpackedSize);
 }
 
-std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names,
-                                                 uint32_t offset) {
+std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset) {
     if (offset >= names.size()) return std::nullopt;
     const auto* start = reinterpret_cast<const char*>(names.data()) + offset;
     size_t room = names.size() - offset;

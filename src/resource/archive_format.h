@@ -37,8 +37,7 @@ void appendArchiveEntry(std::vector<uint8_t>& index, const ArchiveEntry& entry);
 // The NUL-terminated name at `offset` of a name-table body (without its trailer).
 // Nullopt when the offset lies outside the table or the name has no terminating NUL
 // inside it: such an entry has no name and matches nothing.
-std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names,
-                                                 uint32_t offset);
+std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset);
 
 // An archive's index and name table, as read for a lookup.
 struct ArchiveTables {
@@ -53,11 +52,11 @@ struct ArchiveTables {
 // The same answers as ArchiveTables::findEntry from a hash table of folded names, for
 // archives that serve many lookups.
 class ArchiveNameIndex {
-public:
+  public:
     explicit ArchiveNameIndex(const ArchiveTables& tables);
     std::optional<size_t> findEntry(std::string_view entryName) const;
 
-private:
+  private:
     std::unordered_map<std::string, size_t> firstByFoldedName_;
 };
 

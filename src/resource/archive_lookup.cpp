@@ -22,6 +22,20 @@ bool readTableBody(const DataFile& file, std::optional<FileStamp>& stamp,
 
 } // namespace
 
+const DataFiles::CachedArchive* DataFiles::cachedArchive(const std::filesystem::path& indexPath,
+                                                         const std::filesystem::path& folder,
+                                                         const std::string& base) {
+    if (!cacheArchives_) return nullptr;
+    auto it = archives_.find(indexPath.native());
+    if (it == archives_.end() || !it->second->settled()) return nullptr;
+    auto indexStamp = statFile(indexPath);
+    if (!indexStamp || *indexStamp != it->second->indexStamp) return nullptr;
+    auto namesPath = resolveIn(folder, base + ".nme");
+    auto namesStamp = namesPath ? statFile(*namesPath) : std::nullopt;
+    if (!namesStamp || *namesStamp != it->second->namesStamp) return nullptr;
+    return it->second.get();
+}
+
 std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_view name) {
     auto split = splitArchiveName(name);
     if (!split) return std::nullopt;
@@ -30,41 +44,35 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
     // A failed read of the index starts the lookup again, a bounded number of times.
     for (int indexAttempt = 0; indexAttempt < kIndexReadAttempts; ++indexAttempt) {
         // The index under the base folder, else in the disc folder; the name table and
-        // the data file are then taken from the same folder.
+        // the data file are then taken from the same folder.  An archive kept from an
+        // earlier lookup whose files are unchanged needs no open at all.
+        const std::string indexName = base + ".atm";
         std::string prefix;
         std::filesystem::path folder = baseFolder_;
-        DataFile index = openFileIn(folder, base + ".atm");
-        if (!index && !discDataFolder_.empty()) {
-            prefix = discDataFolder_;
-            folder = discDataFolder_;
-            index = openFileIn(folder, base + ".atm");
-        }
-        lastPath_ = prefix + base + ".atm";
-        if (!index) return std::nullopt;
-        std::optional<FileStamp> indexStamp = index.stamp();
-        if (!indexStamp || indexStamp->size < kTrailerSize) {
-            logFileError(0);
-            continue;
-        }
-
-        const std::string cacheKey = (folder / (base + ".atm")).native();
         const CachedArchive* archive = nullptr;
-        std::unique_ptr<CachedArchive> fresh;
-        if (cacheArchives_) {
-            auto it = archives_.find(cacheKey);
-            if (it != archives_.end() && it->second->indexStamp == *indexStamp &&
-                it->second->settled()) {
-                auto namesPath = resolveIn(folder, base + ".nme");
-                auto namesStamp = namesPath ? statFile(*namesPath) : std::nullopt;
-                if (namesStamp && *namesStamp == it->second->namesStamp) archive = it->second.get();
+        DataFile index;
+        std::optional<std::filesystem::path> indexPath = resolveIn(folder, indexName);
+        if (indexPath) archive = cachedArchive(*indexPath, folder, base);
+        if (!archive) {
+            index = indexPath ? DataFile::open(*indexPath) : DataFile();
+            if (!index && !discDataFolder_.empty()) {
+                prefix = discDataFolder_;
+                folder = discDataFolder_;
+                indexPath = resolveIn(folder, indexName);
+                if (indexPath) archive = cachedArchive(*indexPath, folder, base);
+                if (!archive && indexPath) index = DataFile::open(*indexPath);
             }
         }
+        lastPath_ = prefix + indexName;
+        if (!archive && !index) return std::nullopt;
 
+        std::unique_ptr<CachedArchive> fresh;
         if (!archive) {
             fresh = std::make_unique<CachedArchive>();
             fresh->readAt = wallClockNanoseconds();
             std::vector<uint8_t> indexBody;
             std::optional<FileStamp> readStamp;
+            // Too short to hold its trailer, size unknown or a short read: try again.
             if (!readTableBody(index, readStamp, indexBody)) {
                 logFileError(0);
                 continue;
@@ -92,7 +100,7 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
 
             if (cacheArchives_) {
                 fresh->byName.emplace(fresh->tables);
-                auto& slot = archives_[cacheKey];
+                auto& slot = archives_[indexPath->native()];
                 slot = std::move(fresh);
                 archive = slot.get();
             } else {

@@ -22,7 +22,7 @@ struct ArchiveImages {
 // What this writer puts where the reader looks away: the index field at offset 12
 // holds 0, and both 4-byte trailers are zero.
 class ArchiveWriter {
-public:
+  public:
     // Adds an entry named `name` (cp932, backslashes between folders) holding
     // `contents`, compressed with packEntry.  False (and nothing added) when the name
     // is empty or holds a NUL, or the archive would outgrow its 32-bit offsets.
@@ -41,7 +41,7 @@ public:
     // False with a message in `error` when a file cannot be written.
     bool writeFiles(const std::filesystem::path& base, std::string* error) const;
 
-private:
+  private:
     ArchiveImages images_;
     size_t entryCount_ = 0;
 };

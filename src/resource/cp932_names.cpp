@@ -7,21 +7,23 @@ namespace {
 
 constexpr char kBackslash = '\\';
 
-bool isSeparator(char c) { return c == kBackslash || c == '/'; }
+bool isSeparator(char c) {
+    return c == kBackslash || c == '/';
+}
 
 // Length of the character starting at name[i]: 2 for a lead byte with a byte after it,
 // else 1 (a lead byte cut off at the end of the name stands alone).
 size_t charLength(std::string_view name, size_t i) {
-    return platform::isCp932Lead(static_cast<unsigned char>(name[i])) && i + 1 < name.size()
-               ? 2
-               : 1;
+    return platform::isCp932Lead(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2
+                                                                                             : 1;
 }
 
 } // namespace
 
 std::string foldArchiveName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(foldArchiveByte(static_cast<uint8_t>(c)));
+    for (char& c : folded)
+        c = static_cast<char>(foldArchiveByte(static_cast<uint8_t>(c)));
     return folded;
 }
 
@@ -81,6 +83,8 @@ std::string foldCp932Case(std::string_view name) {
     return folded;
 }
 
-std::string foldAsciiCase(std::string_view name) { return foldArchiveName(name); }
+std::string foldAsciiCase(std::string_view name) {
+    return foldArchiveName(name);
+}
 
 } // namespace zelk::resource

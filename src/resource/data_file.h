@@ -41,7 +41,7 @@ std::optional<FileStamp> statFile(const std::filesystem::path& path);
 // descriptor and closes it on destruction.  Default-constructed or failed opens are
 // the invalid handle.
 class DataFile {
-public:
+  public:
     DataFile() = default;
     ~DataFile();
     DataFile(DataFile&& other) noexcept : fd_(other.release()) {}
@@ -72,7 +72,7 @@ public:
     // Reads the file from its start to its end into `out`; false on a read error.
     bool readAll(std::vector<uint8_t>& out) const;
 
-private:
+  private:
     explicit DataFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -21,7 +21,9 @@ DataFile DataFiles::openDataFile(std::string_view name) {
     return DataFile();
 }
 
-bool DataFiles::dataFileExists(std::string_view name) { return resolveDataFile(name).has_value(); }
+bool DataFiles::dataFileExists(std::string_view name) {
+    return resolveDataFile(name).has_value();
+}
 
 std::optional<std::filesystem::path> DataFiles::resolveDataFile(std::string_view name) {
     if (auto path = resolveIn(baseFolder_, name)) return path;
@@ -43,7 +45,9 @@ std::optional<std::filesystem::path> DataFiles::resolveIn(const std::filesystem:
     return resolver_.resolve(folder, name, log_);
 }
 
-DataFile DataFiles::openHostFile(const std::filesystem::path& path) { return DataFile::open(path); }
+DataFile DataFiles::openHostFile(const std::filesystem::path& path) {
+    return DataFile::open(path);
+}
 
 bool DataFiles::hostFileExists(const std::filesystem::path& path) {
     struct stat st;
@@ -53,8 +57,8 @@ bool DataFiles::hostFileExists(const std::filesystem::path& path) {
 void DataFiles::logFileError(int count) {
     if (!log_) return;
     log_(platform::utf8ToCp932("ファイル操作中にエラーが発生しました"),
-         platform::utf8ToCp932("ファイル「") + lastPath_ + platform::utf8ToCp932("」、エラーカウント") +
-             std::to_string(count));
+         platform::utf8ToCp932("ファイル「") + lastPath_ +
+             platform::utf8ToCp932("」、エラーカウント") + std::to_string(count));
 }
 
 } // namespace zelk::resource

@@ -39,7 +39,7 @@ inline constexpr std::string_view kDefaultDiscMarker = "bgm256.atm";
 // Paths that the runtime builds itself (save folder, install folder) go through the
 // host-path functions instead.
 class DataFiles {
-public:
+  public:
     DataFiles();
     ~DataFiles();
     DataFiles(const DataFiles&) = delete;
@@ -129,11 +129,14 @@ public:
     static constexpr int kIndexReadAttempts = 4;
     static constexpr int kNameTableReadAttempts = 4;
 
-private:
+  private:
     struct CachedArchive;
     struct EntryLocation;
 
     std::optional<EntryLocation> findArchiveEntry(std::string_view name);
+    const CachedArchive* cachedArchive(const std::filesystem::path& indexPath,
+                                       const std::filesystem::path& folder,
+                                       const std::string& base);
     bool readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored);
 
     std::filesystem::path baseFolder_ = ".";

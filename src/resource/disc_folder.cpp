@@ -22,7 +22,8 @@ void collectMountPoints(const std::filesystem::path& folder, int depth,
         if (it->is_directory(typeError)) children.push_back(it->path());
     }
     std::sort(children.begin(), children.end());
-    for (const auto& child : children) collectMountPoints(child, depth - 1, out);
+    for (const auto& child : children)
+        collectMountPoints(child, depth - 1, out);
 }
 
 } // namespace

@@ -20,7 +20,11 @@ bool isValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<uint8_t>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        size_t n = c < 0x80           ? 1
+                   : (c >> 5) == 0x6  ? 2
+                   : (c >> 4) == 0xE  ? 3
+                   : (c >> 3) == 0x1E ? 4
+                                      : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
             if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -114,10 +118,11 @@ std::optional<std::string> HostNameResolver::findComponent(const std::string& fo
     if (matches.size() > 1 && log) {
         std::string key = joinPath(folder, rawFolded);
         if (reportedChoices_.insert(key).second) {
-            std::string text = platform::utf8ToCp932("「") + hostNameForLog(joinPath(folder, std::string(raw))) +
-                               platform::utf8ToCp932("」に当たる名前が") + std::to_string(matches.size()) +
-                               platform::utf8ToCp932("個あります。「") + hostNameForLog(chosen) +
-                               platform::utf8ToCp932("」を使います");
+            std::string text =
+                platform::utf8ToCp932("「") + hostNameForLog(joinPath(folder, std::string(raw))) +
+                platform::utf8ToCp932("」に当たる名前が") + std::to_string(matches.size()) +
+                platform::utf8ToCp932("個あります。「") + hostNameForLog(chosen) +
+                platform::utf8ToCp932("」を使います");
             log(platform::utf8ToCp932("ファイル名の照合"), text);
         }
     }

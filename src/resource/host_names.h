@@ -33,17 +33,16 @@ using LogFunction = std::function<void(std::string_view heading, std::string_vie
 // read again whenever the folder's modification time changes (or is too recent to
 // tell).
 class HostNameResolver {
-public:
+  public:
     // The host path of `name` under `root`, or nullopt when no entry on disk matches.
     // The final component may be a file or a folder.
     std::optional<std::filesystem::path> resolve(const std::filesystem::path& root,
-                                                 std::string_view name,
-                                                 const LogFunction& log);
+                                                 std::string_view name, const LogFunction& log);
 
     // Forgets the cached folder listings.
     void clearCache() { listings_.clear(); }
 
-private:
+  private:
     struct Listing {
         int64_t modified = 0; // folder modification time, ns since the epoch
         int64_t listedAt = 0; // wall-clock time of the listing, ns since the epoch

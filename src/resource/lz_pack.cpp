@@ -38,7 +38,8 @@ size_t matchLength(const uint8_t* data, size_t size, size_t pos, size_t distance
         }
     }
     size_t n = 0;
-    while (n < limit && data[pos + n] == data[pos + n - distance]) ++n;
+    while (n < limit && data[pos + n] == data[pos + n - distance])
+        ++n;
     return n;
 }
 
@@ -86,7 +87,8 @@ std::vector<uint8_t> packEntry(std::span<const uint8_t> data) {
 std::vector<uint8_t> storeEntry(std::span<const uint8_t> data) {
     std::vector<uint8_t> out;
     out.reserve(data.size() + data.size() / 64 + 1);
-    for (uint8_t b : data) appendLiteral(out, b);
+    for (uint8_t b : data)
+        appendLiteral(out, b);
     return out;
 }
 

@@ -115,7 +115,8 @@ int64_t unpackEntryInto(std::span<const uint8_t> stored, std::span<uint8_t> out)
         if (distance > static_cast<size_t>(o - outBegin)) return -1;
         if (length > static_cast<size_t>(outEnd - o)) return -1;
         const uint8_t* from = o - distance;
-        for (size_t k = 0; k < length; ++k) o[k] = from[k];
+        for (size_t k = 0; k < length; ++k)
+            o[k] = from[k];
         o += length;
     }
     return o - outBegin;

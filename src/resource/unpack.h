@@ -26,6 +26,8 @@ int64_t unpackEntry(std::span<const uint8_t> stored, uint32_t unpackedSize,
 
 // The most bytes a stream of `storedSize` bytes can unpack to: a two-byte code yields
 // at most six bytes.
-constexpr uint64_t maxUnpackedSize(uint64_t storedSize) { return storedSize * 3; }
+constexpr uint64_t maxUnpackedSize(uint64_t storedSize) {
+    return storedSize * 3;
+}
 
 } // namespace zelk::resource

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -23,7 +24,8 @@ using Bytes = std::vector<uint8_t>;
 using Entries = std::vector<std::pair<std::string, Bytes>>; // cp932 name, contents
 
 void appendU32(Bytes& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 const char* const kErrorHeading = "ファイル操作中にエラーが発生しました";
@@ -31,7 +33,7 @@ const char* const kErrorHeading = "ファイル操作中にエラーが発生し
 // A game folder, a disc holding "hoza_mel", and a DataFiles object over both whose log
 // lines are collected in UTF-8.
 class ArchiveLookup : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         files.setBaseFolder(game.path());
         files.setDiscSearchRoots({{disc.path(), 0}});
@@ -43,7 +45,8 @@ protected:
 
     static void writeArchive(const std::filesystem::path& base, const Entries& entries) {
         ArchiveWriter writer;
-        for (const auto& [name, data] : entries) ASSERT_TRUE(writer.add(name, data));
+        for (const auto& [name, data] : entries)
+            ASSERT_TRUE(writer.add(name, data));
         std::string error;
         ASSERT_TRUE(writer.writeFiles(base, &error)) << error;
     }
@@ -143,9 +146,10 @@ TEST_P(ArchiveLookup, DiscFolderServesLooseFilesAndWholeArchives) {
 
 TEST_P(ArchiveLookup, IndexSizesCountWholeEntriesOnly) {
     const std::string_view namesText("a.txt\0b.txt\0\0\0\0\0", 16); // two names, trailer
-    const Bytes data = bytes("ABCDE");                             // "AB" and "CDE"
+    const Bytes data = bytes("ABCDE");                              // "AB" and "CDE"
     Bytes index;
-    for (uint32_t v : {0u, 0u, 2u, 0xDEADBEEFu, 2u, 6u, 2u, 3u, 0u, 3u}) appendU32(index, v);
+    for (uint32_t v : {0u, 0u, 2u, 0xDEADBEEFu, 2u, 6u, 2u, 3u, 0u, 3u})
+        appendU32(index, v);
     index.insert(index.end(), {0x06, 0x00, 0x00});       // bytes 40-42: not a whole entry
     index.insert(index.end(), {0xFF, 0xFF, 0xFF, 0xFF}); // bytes 43-46: trailer
     ASSERT_EQ(index.size(), 47u);
@@ -167,7 +171,8 @@ TEST_P(ArchiveLookup, ShortTablesAreLoggedRetriedAndGiveUp) {
     mountDisc();
     const std::string disc = files.discDataFolder();
     auto line = [](const std::string& path, int count) {
-        return std::string(kErrorHeading) + "|ファイル「" + path + "」、エラーカウント" + std::to_string(count);
+        return std::string(kErrorHeading) + "|ファイル「" + path + "」、エラーカウント" +
+               std::to_string(count);
     };
     struct Case {
         const char* what;
@@ -184,7 +189,11 @@ TEST_P(ArchiveLookup, ShortTablesAreLoggedRetriedAndGiveUp) {
          std::vector<std::string>(4, line("i0.atm", 0))},
         {"index on the disc", disc + "d2", "d2\\a", ".atm", Bytes(3, 0),
          std::vector<std::string>(4, line(disc + "d2.atm", 0))},
-        {"name table of 3 bytes", game / "n3", "n3\\a", ".nme", Bytes(3, 0),
+        {"name table of 3 bytes",
+         game / "n3",
+         "n3\\a",
+         ".nme",
+         Bytes(3, 0),
          {line("n3.nme", 0), line("n3.nme", 1), line("n3.nme", 2), line("n3.nme", 3)}},
     };
     for (const Case& c : cases) {
@@ -215,7 +224,8 @@ TEST_P(ArchiveLookup, CorruptArchivesFailCleanly) {
         std::string expected = "-1";
     };
     auto entryField = [](ArchiveImages& a, size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) a.index[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            a.index[offset + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     const Case cases[] = {
         {"data file missing", [](ArchiveImages&) {}, true},
@@ -226,9 +236,14 @@ TEST_P(ArchiveLookup, CorruptArchivesFailCleanly) {
          [&](ArchiveImages& a) { entryField(a, 4, 0xFFFFFFF0u), entryField(a, 8, 0x20); }},
         {"name offset past the table", [&](ArchiveImages& a) { entryField(a, 0, 0x10000); }},
         {"name without its NUL",
-         [](ArchiveImages& a) { a.names = bytes("click.wav"), a.names.insert(a.names.end(), 4, 'x'); }},
+         [](ArchiveImages& a) {
+             a.names = bytes("click.wav"), a.names.insert(a.names.end(), 4, 'x');
+         }},
         {"stream longer than the unpacked size", [&](ArchiveImages& a) { entryField(a, 16, 2); }},
-        {"stream copies from before the start", [](ArchiveImages& a) { a.data = {0xFF, 0x00}; }},
+        {"stream copies from before the start",
+         [](ArchiveImages& a) {
+             a.data = {0xFF, 0x00};
+         }},
         {"stream ends inside a code", [](ArchiveImages& a) { a.data.back() = 0xFF; }},
         {"stream shorter than the unpacked size", [&](ArchiveImages& a) { entryField(a, 16, 999); },
          false, false, "click"},
@@ -257,13 +272,44 @@ TEST_P(ArchiveLookup, RewrittenArchiveIsReadAgain) {
     EXPECT_EQ(load("bg\\b.bmp"), "b");
 }
 
+// With the cache on, an archive whose files keep their stamps (and were already an
+// hour old when read) is served from memory; with it off, every lookup reads the files.
+TEST_P(ArchiveLookup, TablesAreKeptWhileTheirFilesAreUnchanged) {
+    writeArchive(game / "bg", {{"a.bmp", bytes("first")}, {"b.bmp", bytes("second")}});
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* file : {"bg.atm", "bg.nme", "bg.det"})
+        std::filesystem::last_write_time(game / file, anHourAgo);
+    EXPECT_EQ(load("bg\\a.bmp"), "first");
+    EXPECT_EQ(load("bg\\b.bmp"), "second");
+
+    // Swap the two names in place, same size, and put the old time back.
+    auto names = game / "bg.nme";
+    {
+        std::fstream f(names, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0);
+        f.put('b');
+        f.seekp(6);
+        f.put('a');
+    }
+    std::filesystem::last_write_time(names, anHourAgo);
+    EXPECT_EQ(load("bg\\a.bmp"), GetParam() ? "first" : "second");
+
+    // A real change (a new time or size) is always seen.
+    std::filesystem::last_write_time(names, anHourAgo + std::chrono::seconds(1));
+    EXPECT_EQ(load("bg\\a.bmp"), "second");
+    writeArchive(game / "bg", {{"a.bmp", bytes("rewritten")}});
+    EXPECT_EQ(load("bg\\a.bmp"), "rewritten");
+    EXPECT_EQ(load("bg\\b.bmp"), "-1");
+}
+
 TEST_P(ArchiveLookup, PackedFolderRoundTripsThroughTheLookup) {
     std::mt19937 rng(5);
     Entries entries;
     for (int i = 0; i < 40; ++i) {
         Bytes data(rng() % 3000);
         uint8_t level = static_cast<uint8_t>(rng());
-        for (auto& b : data) b = rng() % 4 ? level : static_cast<uint8_t>(rng());
+        for (auto& b : data)
+            b = rng() % 4 ? level : static_cast<uint8_t>(rng());
         entries.emplace_back("pic\\" + std::to_string(i) + ".bmp", std::move(data));
     }
     writeArchive(game / "cg", entries);

@@ -13,7 +13,7 @@ using zelk::test::TempFolder;
 namespace {
 
 class HostNames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base = game.mkdir("game");
         files.setBaseFolder(base);
@@ -65,7 +65,8 @@ TEST_F(HostNames, FindsFilesInAnyCaseAndEitherEncoding) {
         {"C:\\secret.txt", "-1"},
         {std::string("top.txt\0junk", 12), "top"},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(load(name), expected) << cp932ToUtf8(name);
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(load(name), expected) << cp932ToUtf8(name);
     EXPECT_TRUE(log.empty());
 }
 

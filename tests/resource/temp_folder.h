@@ -14,7 +14,7 @@ namespace zelk::test {
 // when the object goes away.  Paths given to it are host paths relative to the folder
 // ('/' separators, bytes taken as they are, so cp932 names can be made too).
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zelk-res-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -34,7 +34,8 @@ public:
         auto p = *this / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write " + p.string());
         return p;
     }
@@ -47,10 +48,12 @@ public:
         return p;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
-inline std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+inline std::vector<uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 } // namespace zelk::test

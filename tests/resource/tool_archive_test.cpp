@@ -26,7 +26,8 @@ std::string toolPath() {
 // Runs zelk-tool with the arguments (each quoted) from `folder`; returns its exit code.
 int runTool(const std::filesystem::path& folder, std::initializer_list<std::string> args) {
     std::string command = "cd '" + folder.string() + "' && '" + toolPath() + "'";
-    for (const auto& a : args) command += " '" + a + "'";
+    for (const auto& a : args)
+        command += " '" + a + "'";
     command += " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -41,14 +42,16 @@ TEST(ArchiveTool, PackThenUnpackGivesTheFilesBack) {
     TempFolder work;
     std::mt19937 rng(3);
     std::vector<uint8_t> noise(20000);
-    for (auto& b : noise) b = rng() % 5 ? 0xFF : static_cast<uint8_t>(rng());
+    for (auto& b : noise)
+        b = rng() % 5 ? 0xFF : static_cast<uint8_t>(rng());
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
         {"bg/title.bmp", std::vector<uint8_t>(5000, 0x80)},
         {"bg/event/ev01.bmp", noise},
         {"bg/画像/タイトル.txt", zelk::test::bytes("日本語の名前")},
         {"bg/empty.dat", {}},
     };
-    for (const auto& [path, data] : files) work.write(path, data);
+    for (const auto& [path, data] : files)
+        work.write(path, data);
 
     ASSERT_EQ(runTool(work.path(), {"pack", "bg"}), 0);
     ASSERT_TRUE(std::filesystem::exists(work / "bg.atm"));
@@ -76,7 +79,8 @@ TEST(ArchiveTool, PackThenUnpackGivesTheFilesBack) {
                                     "original/event"}),
               0);
     std::vector<uint8_t> out;
-    EXPECT_EQ(lookup.loadResourceFile("two\\event\\ev01.bmp", out), static_cast<int64_t>(noise.size()));
+    EXPECT_EQ(lookup.loadResourceFile("two\\event\\ev01.bmp", out),
+              static_cast<int64_t>(noise.size()));
     EXPECT_EQ(lookup.resourceExists("two\\title.bmp"), 1);
     EXPECT_EQ(lookup.resourceExists("two\\empty.dat"), 0);
 }

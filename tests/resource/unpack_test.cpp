@@ -36,7 +36,8 @@ int64_t referenceUnpack(const Bytes& in, size_t size, Bytes& out) {
         }
         size_t length = (c & 3) + 3, distance = (c >> 2) + 1;
         if (distance > o || o + length > size) return -1;
-        for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
+        for (size_t k = 0; k < length; ++k, ++o)
+            out[o] = out[o - distance];
     }
     out.resize(o);
     return static_cast<int64_t>(o);
@@ -53,7 +54,8 @@ Bytes unpacked(const Bytes& stream, uint32_t size, int64_t* result = nullptr) {
 
 TEST(Unpack, DecodesLiteralsEscapesAndBackReferences) {
     Bytes distinct64;
-    for (int i = 0; i < 64; ++i) distinct64.push_back(static_cast<uint8_t>(i * 3 + 1));
+    for (int i = 0; i < 64; ++i)
+        distinct64.push_back(static_cast<uint8_t>(i * 3 + 1));
     Bytes farCopy = distinct64;
     farCopy.insert(farCopy.end(), {0xFF, 0xFE}); // distance 64, length 5
     Bytes farExpected = distinct64;
@@ -66,7 +68,10 @@ TEST(Unpack, DecodesLiteralsEscapesAndBackReferences) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"distance 2 overlaps its own output", {0x41, 0x42, 0xFF, 0x04}, 5, {0x41, 0x42, 0x41, 0x42, 0x41}},
+        {"distance 2 overlaps its own output",
+         {0x41, 0x42, 0xFF, 0x04},
+         5,
+         {0x41, 0x42, 0x41, 0x42, 0x41}},
         {"distance 1 repeats one byte", {0x41, 0xFF, 0x01}, 5, Bytes(5, 0x41)},
         {"doubled FF is one literal FF", {0xFF, 0xFF, 0xFF, 0xFF}, 2, {0xFF, 0xFF}},
         {"empty stream", {}, 0, {}},
@@ -74,7 +79,8 @@ TEST(Unpack, DecodesLiteralsEscapesAndBackReferences) {
         {"stream shorter than the unpacked size", {0x41, 0x42}, 10, {0x41, 0x42}},
         {"farthest distance", farCopy, 69, farExpected},
         {"escape inside a word of literals",
-         {'0', '1', '2', '3', '4', '5', '6', 0xFF, 0xFF, '8', '9', 'a', 'b', 'c', 'd', 'e', 'f', 'g'},
+         {'0', '1', '2', '3', '4', '5', '6', 0xFF, 0xFF, '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
+          'g'},
          17,
          {'0', '1', '2', '3', '4', '5', '6', 0xFF, '8', '9', 'a', 'b', 'c', 'd', 'e', 'f', 'g'}},
         {"FE bytes next to an escape",
@@ -121,7 +127,9 @@ TEST(Unpack, AgreesWithTheByteByByteDefinitionOnRandomStreams) {
         // Plenty of escapes and small codes so that copies, overlaps and faults all occur.
         for (auto& b : stream) {
             uint32_t r = rng() % 8;
-            b = r < 2 ? 0xFF : r < 4 ? static_cast<uint8_t>(rng() % 16) : static_cast<uint8_t>(rng());
+            b = r < 2   ? 0xFF
+                : r < 4 ? static_cast<uint8_t>(rng() % 16)
+                        : static_cast<uint8_t>(rng());
         }
         uint32_t size = rng() % 2 ? static_cast<uint32_t>(rng() % 400) : 0xFFFFFFFFu;
         Bytes expected;
@@ -144,9 +152,11 @@ TEST(Unpack, HugeClaimedSizeAllocatesOnlyWhatTheStreamCanFill) {
 TEST(Pack, RoundTripsEveryKindOfData) {
     std::mt19937 rng(11);
     Bytes random(100000);
-    for (auto& b : random) b = static_cast<uint8_t>(rng());
+    for (auto& b : random)
+        b = static_cast<uint8_t>(rng());
     Bytes escapes(5000);
-    for (auto& b : escapes) b = rng() % 3 ? 0xFF : static_cast<uint8_t>(rng() % 4 + 0xFC);
+    for (auto& b : escapes)
+        b = rng() % 3 ? 0xFF : static_cast<uint8_t>(rng() % 4 + 0xFC);
     Bytes text;
     {
         std::ifstream in(__FILE__, std::ios::binary);
@@ -155,7 +165,8 @@ TEST(Pack, RoundTripsEveryKindOfData) {
     ASSERT_FALSE(text.empty());
     Bytes picture; // rows of a gradient with a repeated border, like a bitmap
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 300; ++x) picture.push_back(static_cast<uint8_t>(x < 20 ? 0xFF : (x * y) >> 4));
+        for (int x = 0; x < 300; ++x)
+            picture.push_back(static_cast<uint8_t>(x < 20 ? 0xFF : (x * y) >> 4));
 
     const std::pair<const char*, Bytes> inputs[] = {
         {"empty", {}},
@@ -189,13 +200,14 @@ TEST(Pack, TakesTheLongestNearestMatchWithinTheWindow) {
     ASSERT_GE(stream.size(), 3u);
     EXPECT_EQ(stream[0], 'A');
     EXPECT_EQ(stream[1], 0xFF);
-    EXPECT_EQ(stream[2], 0x03); // distance 1, length 6
+    EXPECT_EQ(stream[2], 0x03);               // distance 1, length 6
     EXPECT_EQ(stream.size(), 1u + 2u * 100u); // 99 copies of 6 and one of 5
 
     // 64 distinct bytes repeated: the only match is 64 back, where a length of 6 would
     // make the code byte FF (the doubled literal), so the encoder stops at 5.
     Bytes data;
-    for (int i = 0; i < 64; ++i) data.push_back(static_cast<uint8_t>(i * 3 + 1));
+    for (int i = 0; i < 64; ++i)
+        data.push_back(static_cast<uint8_t>(i * 3 + 1));
     Bytes twice = data;
     twice.insert(twice.end(), data.begin(), data.end());
     stream = packEntry(twice);
@@ -206,7 +218,8 @@ TEST(Pack, TakesTheLongestNearestMatchWithinTheWindow) {
 
     // Nothing beyond 64 bytes back is used: a repeat 65 bytes later stays literal.
     Bytes far;
-    for (int i = 0; i < 65; ++i) far.push_back(static_cast<uint8_t>(i * 3 + 1));
+    for (int i = 0; i < 65; ++i)
+        far.push_back(static_cast<uint8_t>(i * 3 + 1));
     far.insert(far.end(), far.begin(), far.begin() + 3);
     EXPECT_EQ(packEntry(far), far);
 }
