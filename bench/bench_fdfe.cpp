@@ -53,9 +53,12 @@ std::vector<uint32_t> procedural() {
             noise = noise * 1664525u + 1013904223u;
             int grain = static_cast<int>(noise >> 29) - 4;
             double s = std::sin(x * 0.013) * std::cos(y * 0.021);
-            auto ch = [&](double v) { return static_cast<uint32_t>(std::clamp(v + grain, 0.0, 255.0)); };
-            out[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u |
-                ch(128 + 100 * s) << 16 | ch(96 + x * 0.15 + 40 * s) << 8 | ch(200 - y * 0.25);
+            auto ch = [&](double v) {
+                return static_cast<uint32_t>(std::clamp(v + grain, 0.0, 255.0));
+            };
+            out[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u | ch(128 + 100 * s) << 16 |
+                                                       ch(96 + x * 0.15 + 40 * s) << 8 |
+                                                       ch(200 - y * 0.25);
         }
     }
     return out;
@@ -209,8 +212,12 @@ void BM_FdStream_Photo(benchmark::State& s) {
 void BM_FeStream_Photo(benchmark::State& s) {
     decodeStream<zelk::gfx::decodePictureFe>(s, photograph(), photograph().fe);
 }
-void BM_FdFile_Photo(benchmark::State& s) { decodeFile(s, photograph().fd); }
-void BM_FeFile_Photo(benchmark::State& s) { decodeFile(s, photograph().fe); }
+void BM_FdFile_Photo(benchmark::State& s) {
+    decodeFile(s, photograph().fd);
+}
+void BM_FeFile_Photo(benchmark::State& s) {
+    decodeFile(s, photograph().fe);
+}
 void BM_FdStream_Drawing(benchmark::State& s) {
     decodeStream<zelk::gfx::decodePictureFd>(s, flatDrawing(), flatDrawing().fd);
 }
@@ -231,8 +238,12 @@ void decodePngBench(benchmark::State& state, const std::vector<uint8_t>& file) {
     }
     setCounters(state, file);
 }
-void BM_LibpngReference_Photo(benchmark::State& s) { decodePngBench(s, photograph().png); }
-void BM_LibpngReference_Drawing(benchmark::State& s) { decodePngBench(s, flatDrawing().png); }
+void BM_LibpngReference_Photo(benchmark::State& s) {
+    decodePngBench(s, photograph().png);
+}
+void BM_LibpngReference_Drawing(benchmark::State& s) {
+    decodePngBench(s, flatDrawing().png);
+}
 BENCHMARK(BM_LibpngReference_Photo)->Unit(benchmark::kMillisecond);
 #endif
 

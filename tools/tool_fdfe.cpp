@@ -28,10 +28,9 @@
 namespace zelk::tool {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zelk-tool fdfe encode IN.png OUT.fd|OUT.fe [--alpha]\n"
-    "       zelk-tool fdfe decode IN OUT.png\n"
-    "       zelk-tool fdfe info IN\n";
+constexpr const char* kUsage = "usage: zelk-tool fdfe encode IN.png OUT.fd|OUT.fe [--alpha]\n"
+                               "       zelk-tool fdfe decode IN OUT.png\n"
+                               "       zelk-tool fdfe info IN\n";
 
 struct RgbaPicture {
     int32_t width = 0, height = 0;
@@ -49,8 +48,8 @@ bool readPng(const std::string& path, RgbaPicture& out) {
     }
     image.format = PNG_FORMAT_BGRA;
     if (image.width > 0xFFFF || image.height > 0xFFFF) {
-        std::fprintf(stderr, "zelk-tool fdfe: %s: %ux%u is larger than 65535x65535\n",
-                     path.c_str(), image.width, image.height);
+        std::fprintf(stderr, "zelk-tool fdfe: %s: %ux%u is larger than 65535x65535\n", path.c_str(),
+                     image.width, image.height);
         png_image_free(&image);
         return false;
     }
@@ -77,7 +76,8 @@ bool writePng(const std::string& path, const gfx::DecodedPicture& picture, bool 
     } else {
         bytes.reserve(picture.pixels.size() * 3);
         for (uint32_t p : picture.pixels)
-            for (int shift : {0, 8, 16}) bytes.push_back(static_cast<uint8_t>(p >> shift));
+            for (int shift : {0, 8, 16})
+                bytes.push_back(static_cast<uint8_t>(p >> shift));
     }
     if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr)) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), image.message);
@@ -98,7 +98,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::fprintf(stderr, "zelk-tool fdfe: cannot write %s\n", path.c_str());
         return false;
@@ -140,7 +141,8 @@ int encode(const std::vector<std::string>& args) {
     RgbaPicture picture;
     if (!readPng(paths[0], picture)) return 1;
     auto encoder = ext == "fd" ? gfx::encodeFd : gfx::encodeFe;
-    std::vector<uint8_t> file = encoder(picture.pixels.data(), picture.width, picture.height, withAlpha);
+    std::vector<uint8_t> file =
+        encoder(picture.pixels.data(), picture.width, picture.height, withAlpha);
     if (file.empty()) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: picture too large\n", paths[0].c_str());
         return 1;
@@ -176,7 +178,8 @@ int decode(const std::vector<std::string>& args) {
     }
     if (!writePng(args[1], picture, picture.depth == gfx::kAlphaPictureDepth)) return 1;
     if (!picture.complete) {
-        std::fprintf(stderr, "zelk-tool fdfe: warning: %s is damaged or cut short\n", args[0].c_str());
+        std::fprintf(stderr, "zelk-tool fdfe: warning: %s is damaged or cut short\n",
+                     args[0].c_str());
         return 1;
     }
     return 0;

@@ -13,8 +13,7 @@ namespace zelk::gfx {
 
 namespace {
 
-using PictureStreamDecoder = bool (*)(int32_t, int32_t, int32_t, const uint8_t*, size_t,
-                                      uint32_t*);
+using PictureStreamDecoder = bool (*)(int32_t, int32_t, int32_t, const uint8_t*, size_t, uint32_t*);
 
 bool pictureFits(const PictureHeader& h) {
     return static_cast<int64_t>(h.width) * h.height <= kMaxCompressedPicturePixels;
@@ -24,8 +23,8 @@ bool pictureFits(const PictureHeader& h) {
 // after it.  The buffer is left empty when it cannot be allocated.
 bool decodeToBuffer(const PictureHeader& h, const uint8_t* bytes, size_t size,
                     PictureStreamDecoder decoder, std::vector<uint32_t>& buffer) {
-    size_t count = static_cast<size_t>(static_cast<int64_t>(h.width) * h.height +
-                                       kPictureSparePixels);
+    size_t count =
+        static_cast<size_t>(static_cast<int64_t>(h.width) * h.height + kPictureSparePixels);
     try {
         buffer.assign(count, 0);
     } catch (const std::bad_alloc&) {
@@ -48,8 +47,8 @@ DrawMode drawModeOf(int32_t depth, int32_t m1, int32_t m2) {
     return DrawMode::Plotted;
 }
 
-void drawPicture(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes,
-                 size_t size, int32_t m1, int32_t m2, PictureStreamDecoder decoder) {
+void drawPicture(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes, size_t size,
+                 int32_t m1, int32_t m2, PictureStreamDecoder decoder) {
     PictureHeader h = readPictureHeader(bytes, size);
     if (!pictureFits(h)) return;
 
@@ -106,9 +105,8 @@ bool decodeCompressedPicture(const uint8_t* bytes, size_t size, DecodedPicture& 
     if (h.kind == PictureKind::None || !pictureFits(h)) return false;
 
     std::vector<uint32_t> buffer;
-    bool complete = decodeToBuffer(h, bytes, size,
-                                   h.kind == PictureKind::Fd ? decodePictureFd : decodePictureFe,
-                                   buffer);
+    bool complete = decodeToBuffer(
+        h, bytes, size, h.kind == PictureKind::Fd ? decodePictureFd : decodePictureFe, buffer);
     if (buffer.empty()) return false;
 
     out.width = h.width;

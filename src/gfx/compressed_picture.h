@@ -35,9 +35,9 @@ bool decodePictureFe(int32_t width, int32_t height, int32_t depth, const uint8_t
 struct DecodedPicture {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t depth = 0;              // as the header says: 32 has alpha, anything else not
-    std::vector<uint32_t> pixels;   // 0xAARRGGBB, top row first, left to right
-    bool complete = false;          // false: the stream was cut short or broken
+    int32_t depth = 0;            // as the header says: 32 has alpha, anything else not
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, top row first, left to right
+    bool complete = false;        // false: the stream was cut short or broken
 };
 
 // Decodes a whole FD or FE file (header included).  Returns false, leaving `out`

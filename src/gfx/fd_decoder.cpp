@@ -14,7 +14,8 @@ bool decodePictureFd(int32_t width, int32_t height, int32_t depth, const uint8_t
     const int64_t total = static_cast<int64_t>(width) * height;
     const int64_t bufferSize = total + kPictureSparePixels;
     std::array<int64_t, kFdNeighbours.size()> offsets;
-    for (size_t n = 0; n < offsets.size(); ++n) offsets[n] = neighbourOffset(kFdNeighbours[n], width);
+    for (size_t n = 0; n < offsets.size(); ++n)
+        offsets[n] = neighbourOffset(kFdNeighbours[n], width);
 
     PictureBitReader in(stream, size);
     int64_t i = 0;

@@ -55,10 +55,12 @@ constexpr int64_t neighbourOffset(Neighbour n, int32_t width) {
 
 // FD's neighbours, the references of predicted pixels (symbols 2-19) and the
 // gradient directions of gradient runs (symbols 20-37).
+// clang-format off
 constexpr std::array<Neighbour, 18> kFdNeighbours{{
     {-1, 0}, {0, -1}, {1, -1}, {-1, -1}, {0, -2}, {-2, 0}, {0, -3}, {-3, 0}, {0, -4},
     {-4, 0}, {0, -5}, {-5, 0}, {0, -6}, {-6, 0}, {0, -7}, {-7, 0}, {0, -8}, {-8, 0},
 }};
+// clang-format on
 
 // FD's symbols in code order: code value v = readCode() - 2 stands for symbol
 // kFdSymbolOfCode[v].  Symbol 0 is a literal, 2-19 predicted pixels, 20-37 gradient
@@ -68,10 +70,14 @@ constexpr std::array<uint8_t, kFdCodeCount> kFdSymbolOfCode = [] {
     std::array<uint8_t, kFdCodeCount> t{};
     const uint8_t head[] = {2, 38, 0, 3, 4, 5, 20, 22, 21, 23, 6, 7, 8, 9, 10, 11};
     int v = 0;
-    for (uint8_t s : head) t[v++] = s;
-    for (uint8_t s = 24; s <= 29; ++s) t[v++] = s;
-    for (uint8_t s = 12; s <= 19; ++s) t[v++] = s;
-    for (uint8_t s = 30; s <= 37; ++s) t[v++] = s;
+    for (uint8_t s : head)
+        t[v++] = s;
+    for (uint8_t s = 24; s <= 29; ++s)
+        t[v++] = s;
+    for (uint8_t s = 12; s <= 19; ++s)
+        t[v++] = s;
+    for (uint8_t s = 30; s <= 37; ++s)
+        t[v++] = s;
     return t;
 }();
 

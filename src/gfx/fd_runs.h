@@ -17,16 +17,17 @@ inline void copyRun(uint32_t* buffer, int64_t at, int64_t source, int64_t length
         std::memcpy(to, from, static_cast<size_t>(length) * sizeof(uint32_t));
     } else if (source == at - 1) {
         uint32_t colour = *from;
-        for (int64_t t = 0; t < length; ++t) to[t] = colour;
+        for (int64_t t = 0; t < length; ++t)
+            to[t] = colour;
     } else {
-        for (int64_t t = 0; t < length; ++t) to[t] = from[t];
+        for (int64_t t = 0; t < length; ++t)
+            to[t] = from[t];
     }
 }
 
 // FD's gradient run: each pixel is its neighbour at offset k plus the step between the
 // matching source pixel and that pixel's neighbour at k, in wrap-around arithmetic.
-inline void gradientRun(uint32_t* buffer, int64_t at, int64_t source, int64_t k,
-                        int64_t length) {
+inline void gradientRun(uint32_t* buffer, int64_t at, int64_t source, int64_t k, int64_t length) {
     for (int64_t t = 0; t < length; ++t)
         buffer[at + t] = buffer[at + t + k] + buffer[source + t] - buffer[source + t + k];
 }

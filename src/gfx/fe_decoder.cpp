@@ -14,7 +14,8 @@ bool decodePictureFe(int32_t width, int32_t height, int32_t depth, const uint8_t
     const int64_t total = static_cast<int64_t>(width) * height;
     const int64_t bufferSize = total + kPictureSparePixels;
     std::array<int64_t, kFeNeighbourCount> offsets;
-    for (int n = 0; n < kFeNeighbourCount; ++n) offsets[n] = neighbourOffset(kFeNeighbours[n], width);
+    for (int n = 0; n < kFeNeighbourCount; ++n)
+        offsets[n] = neighbourOffset(kFeNeighbours[n], width);
 
     PictureBitReader in(stream, size);
     FeSymbolOrder order;
@@ -77,8 +78,8 @@ bool decodePictureFe(int32_t width, int32_t height, int32_t depth, const uint8_t
             int64_t highest = std::max({source, source + near, i + near}) + length - 1;
             if (!readsInside(lowest, highest, bufferSize)) return false;
             for (int64_t t = 0; t < length; ++t)
-                out[i + t] = feGradientPixel(out[i + t + near], out[source + t + near],
-                                             out[source + t]);
+                out[i + t] =
+                    feGradientPixel(out[i + t + near], out[source + t + near], out[source + t]);
         }
         i += length;
     }

@@ -14,6 +14,7 @@ constexpr int kFeNeighbourCount = 40;
 // The neighbours in the order of their symbols: the two rows above up to four pixels
 // either side and the pixels to the left, growing outwards ring by ring.
 constexpr std::array<Neighbour, kFeNeighbourCount> kFeNeighbours = [] {
+    // clang-format off
     constexpr int8_t xs[kFeNeighbourCount] = {-1, 0,  1,  -1, -2, -2, -2, -1, 0,  1,
                                               2,  2,  -3, -3, -3, -3, -2, -1, 0,  1,
                                               2,  3,  3,  3,  -4, -4, -4, -4, -4, -3,
@@ -22,8 +23,10 @@ constexpr std::array<Neighbour, kFeNeighbourCount> kFeNeighbours = [] {
                                               -2, -1, 0,  -1, -2, -3, -3, -3, -3, -3,
                                               -3, -3, -2, -1, 0,  -1, -2, -3, -4, -4,
                                               -4, -4, -4, -4, -4, -4, -4, -3, -2, -1};
+    // clang-format on
     std::array<Neighbour, kFeNeighbourCount> t{};
-    for (int i = 0; i < kFeNeighbourCount; ++i) t[i] = {xs[i], ys[i]};
+    for (int i = 0; i < kFeNeighbourCount; ++i)
+        t[i] = {xs[i], ys[i]};
     return t;
 }();
 
@@ -31,10 +34,10 @@ constexpr std::array<Neighbour, kFeNeighbourCount> kFeNeighbours = [] {
 constexpr int kFeLiteral = 0;
 constexpr int kFeCopyRun = 1;
 constexpr int kFeSingleCopy = 2;
-constexpr int kFeFirstGradientCopy = 3;      // 3-42: one or two gradient-copied pixels
-constexpr int kFeFirstPredicted = 43;        // 43-82: reference = a neighbour
-constexpr int kFeFirstLeftGradient = 83;     // 83-122: neighbour moved by the left step
-constexpr int kFeFirstUpGradient = 123;      // 123-162: neighbour moved by the upward step
+constexpr int kFeFirstGradientCopy = 3;  // 3-42: one or two gradient-copied pixels
+constexpr int kFeFirstPredicted = 43;    // 43-82: reference = a neighbour
+constexpr int kFeFirstLeftGradient = 83; // 83-122: neighbour moved by the left step
+constexpr int kFeFirstUpGradient = 123;  // 123-162: neighbour moved by the upward step
 constexpr int kFeSymbolCount = 163;
 
 // A gradient-copied pixel: the neighbour u of the pixel being made, moved by the step
@@ -52,10 +55,11 @@ constexpr uint32_t feGradientPixel(uint32_t u, uint32_t v, uint32_t w) {
 // literal, the copies, the plain predictions, the two gradient predictions
 // interleaved, and last the gradient copies.
 class FeSymbolOrder {
-public:
+  public:
     FeSymbolOrder() {
         int k = 0;
-        for (int s = 0; s <= 2; ++s) symbols_[k++] = static_cast<uint8_t>(s);
+        for (int s = 0; s <= 2; ++s)
+            symbols_[k++] = static_cast<uint8_t>(s);
         for (int s = kFeFirstPredicted; s < kFeFirstLeftGradient; ++s)
             symbols_[k++] = static_cast<uint8_t>(s);
         for (int i = 0; i < kFeNeighbourCount; ++i) {
@@ -82,7 +86,7 @@ public:
         return s;
     }
 
-private:
+  private:
     std::array<uint8_t, kFeSymbolCount> symbols_{};
 };
 

@@ -16,7 +16,7 @@ namespace zelk::gfx {
 // decoders check it once per symbol, before they store anything, so a stream cut
 // short ends the picture without ever reading outside the bytes.
 class PictureBitReader {
-public:
+  public:
     PictureBitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     // The next k bits (0 < k <= 32) as an unsigned number, most significant first.
@@ -62,7 +62,7 @@ public:
     // Bits consumed so far (including any zero bits read past the end).
     uint64_t bitPosition() const { return static_cast<uint64_t>(next_) * 8 - count_; }
 
-private:
+  private:
     // Codes with at most this many leading ones are decoded from one window.
     static constexpr int kShortCodeOnes = 27;
     static constexpr int kLongestCodeOnes = 30;
@@ -120,9 +120,9 @@ private:
 
     const uint8_t* data_;
     size_t size_;
-    size_t next_ = 0;    // next byte not yet wholly in the window
+    size_t next_ = 0; // next byte not yet wholly in the window
     uint64_t window_ = 0;
-    int count_ = 0;      // valid bits in the window
+    int count_ = 0; // valid bits in the window
 };
 
 } // namespace zelk::gfx

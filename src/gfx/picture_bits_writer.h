@@ -9,7 +9,7 @@ namespace zelk::gfx {
 // PictureBitReader): bits from the most significant down, the last byte padded with
 // zero bits.
 class PictureBitWriter {
-public:
+  public:
     // The low k bits of value (0 < k <= 32), most significant first.
     void writeBits(uint32_t value, int k);
     // The variable-length code of g >= 2: n one-bits, a zero and the n + 1 bits below
@@ -31,7 +31,7 @@ public:
     static int codeBits(uint32_t g) { return 2 * (31 - std::countl_zero(g)); }
     static int deltaBits(int32_t value) { return codeBits(codeOfDelta(value)); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     uint64_t accumulator_ = 0; // pending bits, right-aligned
     int pending_ = 0;          // 0-7 bits waiting for a whole byte

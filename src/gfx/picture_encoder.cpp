@@ -10,9 +10,8 @@ namespace {
 
 using ColourEncoder = void (*)(const EncoderPicture&, PictureBitWriter&);
 
-std::vector<uint8_t> encodePicture(char letter, ColourEncoder encodeColours,
-                                   const uint32_t* pixels, int32_t width, int32_t height,
-                                   bool withAlpha) {
+std::vector<uint8_t> encodePicture(char letter, ColourEncoder encodeColours, const uint32_t* pixels,
+                                   int32_t width, int32_t height, bool withAlpha) {
     if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF ||
         static_cast<int64_t>(width) * height > kMaxCompressedPicturePixels)
         return {};

@@ -11,7 +11,8 @@ EncoderPicture makeEncoderPicture(const uint32_t* pixels, int32_t width, int32_t
     for (int64_t row = 0; row < height; ++row) {
         const uint32_t* from = pixels + (height - 1 - row) * static_cast<int64_t>(width);
         uint32_t* to = p.colour.data() + row * width;
-        for (int64_t c = 0; c < width; ++c) to[c] = from[c] & 0x00FFFFFFu;
+        for (int64_t c = 0; c < width; ++c)
+            to[c] = from[c] & 0x00FFFFFFu;
     }
     return p;
 }
@@ -58,7 +59,8 @@ CopyVector copyVectorFor(int64_t offset, int32_t width) {
 
 int64_t copyLength(const uint32_t* colour, int64_t at, int64_t source, int64_t limit) {
     int64_t n = 0;
-    while (n < limit && colour[at + n] == colour[source + n]) ++n;
+    while (n < limit && colour[at + n] == colour[source + n])
+        ++n;
     return n;
 }
 
@@ -66,8 +68,8 @@ int64_t gradientRunLength(const uint32_t* colour, int64_t at, int64_t source, in
                           int64_t limit) {
     if (at + k < 0 || source + k < 0) return 0;
     int64_t n = 0;
-    while (n < limit && colour[at + n] == colour[at + n + k] + colour[source + n] -
-                                              colour[source + n + k])
+    while (n < limit &&
+           colour[at + n] == colour[at + n + k] + colour[source + n] - colour[source + n + k])
         ++n;
     return n;
 }
@@ -89,9 +91,11 @@ void PairMatchFinder::add(int64_t p) {
 }
 
 void appendPictureHeader(std::vector<uint8_t>& out, char letter, int32_t depth, int32_t width,
-                        int32_t height) {
-    uint8_t header[kPictureHeaderSize] = {'F', static_cast<uint8_t>(letter),
-                                          static_cast<uint8_t>(depth), 0,
+                         int32_t height) {
+    uint8_t header[kPictureHeaderSize] = {'F',
+                                          static_cast<uint8_t>(letter),
+                                          static_cast<uint8_t>(depth),
+                                          0,
                                           static_cast<uint8_t>(width),
                                           static_cast<uint8_t>(width >> 8),
                                           static_cast<uint8_t>(height),

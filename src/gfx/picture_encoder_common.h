@@ -64,7 +64,7 @@ int64_t gradientRunLength(const uint32_t* colour, int64_t at, int64_t source, in
 // Earlier positions whose next two pixels equal those at a position: hash chains over
 // pixel pairs, newest first, a bounded number per search.
 class PairMatchFinder {
-public:
+  public:
     explicit PairMatchFinder(const EncoderPicture& picture);
 
     // Records position p (all positions must be added in increasing order).
@@ -75,10 +75,11 @@ public:
     template <class Visit> void forEachCandidate(int64_t at, Visit visit) const {
         if (at + 1 >= total_) return;
         int32_t p = head_[hashAt(at)];
-        for (int n = 0; n < kMaxCandidates && p >= 0; ++n, p = previous_[p]) visit(int64_t{p});
+        for (int n = 0; n < kMaxCandidates && p >= 0; ++n, p = previous_[p])
+            visit(int64_t{p});
     }
 
-private:
+  private:
     static constexpr int kHashBits = 16;
     static constexpr int kMaxCandidates = 32;
     uint32_t hashAt(int64_t p) const;
@@ -91,6 +92,6 @@ private:
 
 // Appends the 16-byte header; bytes 3 and 8 to 15 are written as zero.
 void appendPictureHeader(std::vector<uint8_t>& out, char letter, int32_t depth, int32_t width,
-                        int32_t height);
+                         int32_t height);
 
 } // namespace zelk::gfx

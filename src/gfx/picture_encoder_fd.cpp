@@ -15,13 +15,18 @@ namespace {
 
 constexpr std::array<uint8_t, kFdCopyRun + 1> kFdCodeOfSymbol = [] {
     std::array<uint8_t, kFdCopyRun + 1> t{};
-    for (int v = 0; v < kFdCodeCount; ++v) t[kFdSymbolOfCode[v]] = static_cast<uint8_t>(v);
+    for (int v = 0; v < kFdCodeCount; ++v)
+        t[kFdSymbolOfCode[v]] = static_cast<uint8_t>(v);
     return t;
 }();
 
-int symbolBits(int symbol) { return PictureBitWriter::codeBits(kFdCodeOfSymbol[symbol] + 2u); }
+int symbolBits(int symbol) {
+    return PictureBitWriter::codeBits(kFdCodeOfSymbol[symbol] + 2u);
+}
 
-void writeSymbol(PictureBitWriter& out, int symbol) { out.writeCode(kFdCodeOfSymbol[symbol] + 2u); }
+void writeSymbol(PictureBitWriter& out, int symbol) {
+    out.writeCode(kFdCodeOfSymbol[symbol] + 2u);
+}
 
 // A run of copied or gradient pixels; symbol < 0 means none worth taking.
 struct Run {
@@ -32,7 +37,7 @@ struct Run {
 };
 
 class FdEncoder {
-public:
+  public:
     FdEncoder(const EncoderPicture& picture, PictureBitWriter& out)
         : pic_(picture), colour_(picture.colour.data()), out_(out), matches_(picture) {
         for (size_t n = 0; n < kFdNeighbours.size(); ++n)
@@ -48,7 +53,8 @@ public:
             ahead = i + 1 < pic_.total ? bestRunAt(i + 1) : Run{};
             if (here.symbol >= 0 && here.savings >= ahead.savings) {
                 writeRun(i, here);
-                for (int64_t p = i; p < i + here.length; ++p) matches_.add(p);
+                for (int64_t p = i; p < i + here.length; ++p)
+                    matches_.add(p);
                 i += here.length;
                 if (i < pic_.total) ahead = bestRunAt(i);
             } else {
@@ -59,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     // The cheapest single step of every pixel and the running sum of their bits.
     void planSingleSteps() {
         singleSymbol_.resize(static_cast<size_t>(pic_.total));

@@ -15,7 +15,7 @@ namespace {
 
 // The symbol order as the decoder will see it, with each symbol's place.
 class FeOrderTracker {
-public:
+  public:
     FeOrderTracker() {
         FeSymbolOrder start;
         for (int k = 0; k < kFeSymbolCount; ++k) {
@@ -38,7 +38,7 @@ public:
         }
     }
 
-private:
+  private:
     void swap(int a, int b) {
         std::swap(symbols_[a], symbols_[b]);
         place_[symbols_[a]] = static_cast<uint8_t>(a);
@@ -61,11 +61,11 @@ struct Step {
     int64_t source = 0; // copies
     int64_t length = 1;
     int64_t bits = 0;
-    int64_t value = 0;  // bits saved against the cheapest single step and the guesses
+    int64_t value = 0; // bits saved against the cheapest single step and the guesses
 };
 
 class FeEncoder {
-public:
+  public:
     FeEncoder(const EncoderPicture& picture, PictureBitWriter& out)
         : pic_(picture), colour_(picture.colour.data()), out_(out), matches_(picture) {
         for (int n = 0; n < kFeNeighbourCount; ++n)
@@ -80,12 +80,13 @@ public:
             Step step = bestSingleStep(i);
             considerCopies(i, step);
             write(i, step);
-            for (int64_t p = i; p < i + step.length; ++p) passed(p);
+            for (int64_t p = i; p < i + step.length; ++p)
+                passed(p);
             i += step.length;
         }
     }
 
-private:
+  private:
     // The reference of a prediction symbol at a pixel, or false when the prediction
     // would use a pixel not yet decoded or before the start.
     bool reference(int symbol, int64_t at, uint32_t& value) const {
@@ -141,8 +142,8 @@ private:
         const int64_t limit = pic_.total - at;
         const int64_t width = pic_.width;
         auto consider = [&](int symbol, int64_t source, int64_t length, int64_t extraBits) {
-            int64_t bits = order_.bits(symbol) + copyVectorFor(source - at, pic_.width).bits +
-                           extraBits;
+            int64_t bits =
+                order_.bits(symbol) + copyVectorFor(source - at, pic_.width).bits + extraBits;
             int64_t value = single + guessedBits(at + 1, length - 1) - bits;
             if (value > step.value) step = {symbol, source, length, bits, value};
         };

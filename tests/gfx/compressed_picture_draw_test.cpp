@@ -34,7 +34,7 @@ struct Format {
 const Format kFormats[] = {{"FD", encodeFd, decodeFd}, {"FE", encodeFe, decodeFe}};
 
 class CompressedDraw : public ::testing::TestWithParam<Format> {
-protected:
+  protected:
     void SetUp() override {
         attachGfx(t.rt);
         gfxState(t.rt).frameChanged = recordChangedPoint;
@@ -45,7 +45,8 @@ protected:
         Frame f;
         EXPECT_TRUE(allocateFrameStorage(f, width, height, depth));
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) writeRaw(f, x, y, fill);
+            for (int32_t x = 0; x < width; ++x)
+                writeRaw(f, x, y, fill);
         return f;
     }
 
@@ -119,7 +120,8 @@ TEST_P(CompressedDraw, EightBitFramesTakeTheLowByte) {
         draw(frame, 0, 0, file, m1, m2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(readPixel(frame, x, y), static_cast<int32_t>(kAlphaPicture[y * 3 + x] & 0xFF));
+                EXPECT_EQ(readPixel(frame, x, y),
+                          static_cast<int32_t>(kAlphaPicture[y * 3 + x] & 0xFF));
     }
 }
 
@@ -127,7 +129,8 @@ TEST_P(CompressedDraw, ClipsToTheFrameAndReportsTheCorners) {
     // 5 x 4 picture whose pixel (c, r) is 0x0000rc.
     std::vector<uint32_t> picture(20);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 5; ++c) picture[r * 5 + c] = static_cast<uint32_t>(r << 4 | c);
+        for (int c = 0; c < 5; ++c)
+            picture[r * 5 + c] = static_cast<uint32_t>(r << 4 | c);
     std::vector<uint8_t> file = GetParam().encode(picture.data(), 5, 4, false);
 
     struct Case {
@@ -166,7 +169,8 @@ TEST_P(CompressedDraw, ClipsToTheFrameAndReportsTheCorners) {
     for (int fy = 0; fy < 4; ++fy)
         for (int fx = 0; fx < 4; ++fx)
             EXPECT_EQ(static_cast<uint32_t>(readPixel(frame, fx, fy)), kBackground);
-    for (int64_t b = 0; b < odd.pitch() * 4; ++b) EXPECT_EQ(odd.pixels[b], 0);
+    for (int64_t b = 0; b < odd.pitch() * 4; ++b)
+        EXPECT_EQ(odd.pixels[b], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CompressedDraw, ::testing::ValuesIn(kFormats),

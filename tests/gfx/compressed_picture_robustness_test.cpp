@@ -47,9 +47,11 @@ TEST_P(CompressedRobustness, FilesCutShortKeepADecodedPrefix) {
                 return v[static_cast<size_t>(row * p.width + s % p.width)];
             };
             int64_t total = static_cast<int64_t>(p.pixels.size()), prefix = 0;
-            while (prefix < total && stored(d.pixels, prefix) == (stored(p.pixels, prefix) & 0xFFFFFF))
+            while (prefix < total &&
+                   stored(d.pixels, prefix) == (stored(p.pixels, prefix) & 0xFFFFFF))
                 ++prefix;
-            for (int64_t s = prefix; s < total; ++s) ASSERT_EQ(stored(d.pixels, s), 0u) << s;
+            for (int64_t s = prefix; s < total; ++s)
+                ASSERT_EQ(stored(d.pixels, s), 0u) << s;
             EXPECT_GE(prefix, lastPrefix);
             lastPrefix = prefix;
         }
@@ -88,7 +90,8 @@ TEST_P(CompressedRobustness, RandomStreamsAndFlippedBitsNeverCrash) {
     for (int n = 0; n < 400; ++n) {
         int width = static_cast<int>(random() % 50), height = static_cast<int>(random() % 50);
         std::vector<uint8_t> stream(random() % 300);
-        for (auto& b : stream) b = static_cast<uint8_t>(random());
+        for (auto& b : stream)
+            b = static_cast<uint8_t>(random());
         decodeBoth(test::pictureFile(GetParam().letter, n % 2 ? 32 : 24, width, height, stream));
     }
 

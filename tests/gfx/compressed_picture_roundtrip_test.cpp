@@ -27,7 +27,8 @@ const Format kFormats[] = {{"FD", encodeFd, 'D'}, {"FE", encodeFe, 'E'}};
 std::vector<uint32_t> expectedPixels(const SamplePicture& p, bool withAlpha) {
     std::vector<uint32_t> out = p.pixels;
     if (!withAlpha)
-        for (auto& px : out) px &= 0x00FFFFFFu;
+        for (auto& px : out)
+            px &= 0x00FFFFFFu;
     return out;
 }
 

@@ -15,7 +15,8 @@ std::string runCommand(const std::string& command) {
     if (!pipe) return out;
     char chunk[65536];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe.get())) > 0) out.append(chunk, n);
+    while ((n = fread(chunk, 1, sizeof chunk, pipe.get())) > 0)
+        out.append(chunk, n);
     return out;
 }
 
@@ -50,7 +51,8 @@ SamplePicture flatDrawing(int32_t width, int32_t height) {
             p.pixels[static_cast<size_t>(y) * width + x] = c;
     };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) put(x, y, argb(255, 240, 236, 220));
+        for (int x = 0; x < width; ++x)
+            put(x, y, argb(255, 240, 236, 220));
     // Rectangles and discs in a handful of colours.
     const uint32_t colours[] = {argb(255, 200, 30, 40), argb(255, 30, 90, 200),
                                 argb(255, 250, 200, 0), argb(255, 20, 140, 60),
@@ -61,7 +63,8 @@ SamplePicture flatDrawing(int32_t width, int32_t height) {
         uint32_t c = colours[n % 5];
         if (n % 2 == 0) {
             for (int y = y0; y < y0 + h; ++y)
-                for (int x = x0; x < x0 + w; ++x) put(x, y, c);
+                for (int x = x0; x < x0 + w; ++x)
+                    put(x, y, c);
         } else {
             int r = std::min(w, h) / 2;
             for (int y = -r; y <= r; ++y)
@@ -70,13 +73,17 @@ SamplePicture flatDrawing(int32_t width, int32_t height) {
         }
     }
     // Thin lines.
-    for (int x = 0; x < width; ++x) put(x, x * height / std::max(1, width), argb(255, 0, 0, 0));
-    for (int y = 0; y < height; y += 7) put(width / 3, y, argb(255, 0, 0, 0));
+    for (int x = 0; x < width; ++x)
+        put(x, x * height / std::max(1, width), argb(255, 0, 0, 0));
+    for (int y = 0; y < height; y += 7)
+        put(width / 3, y, argb(255, 0, 0, 0));
     // A horizontal ramp band and a vertical one.
     for (int y = height * 3 / 4; y < height * 7 / 8; ++y)
-        for (int x = 0; x < width; ++x) put(x, y, argb(255, x * 255 / width, 80, 255 - x * 255 / width));
+        for (int x = 0; x < width; ++x)
+            put(x, y, argb(255, x * 255 / width, 80, 255 - x * 255 / width));
     for (int y = 0; y < height; ++y)
-        for (int x = width * 7 / 8; x < width; ++x) put(x, y, argb(255, 60, y * 255 / height, 120));
+        for (int x = width * 7 / 8; x < width; ++x)
+            put(x, y, argb(255, 60, y * 255 / height, 120));
     return p;
 }
 

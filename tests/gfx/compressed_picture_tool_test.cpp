@@ -18,10 +18,11 @@ int run(const std::string& command) {
 }
 
 class FdfeTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* tool = std::getenv("ZELK_TOOL");
-        if (!tool || run("convert -version") != 0) GTEST_SKIP() << "needs ZELK_TOOL and ImageMagick";
+        if (!tool || run("convert -version") != 0)
+            GTEST_SKIP() << "needs ZELK_TOOL and ImageMagick";
         tool_ = tool;
         dir_ = ::testing::TempDir();
     }

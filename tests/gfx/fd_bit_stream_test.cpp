@@ -22,9 +22,9 @@ struct CodeCase {
 
 // The codes as bit strings, the value readCode gives and the value readDelta gives.
 const CodeCase kCodeCases[] = {
-    {"00", 2, 0},          {"01", 3, -1},          {"1000", 4, 1},         {"1001", 5, -2},
-    {"1010", 6, 2},        {"1011", 7, -3},        {"110000", 8, 3},       {"110111", 15, -7},
-    {"11100000", 16, 7},   {"11101111", 31, -15},
+    {"00", 2, 0},        {"01", 3, -1},         {"1000", 4, 1},   {"1001", 5, -2},
+    {"1010", 6, 2},      {"1011", 7, -3},       {"110000", 8, 3}, {"110111", 15, -7},
+    {"11100000", 16, 7}, {"11101111", 31, -15},
 };
 
 TEST(PictureBitReader, CodesAndDeltasFromTheirBitStrings) {
@@ -83,7 +83,8 @@ TEST(PictureBitReader, StreamsCutShortReportOverrun) {
     // Long data read up to its last bit with the fast eight-byte loads.
     std::vector<uint8_t> bytes(40, 0);
     PictureBitReader in(bytes.data(), bytes.size());
-    for (int n = 0; n < 160; ++n) EXPECT_EQ(in.readCode(), 2u);
+    for (int n = 0; n < 160; ++n)
+        EXPECT_EQ(in.readCode(), 2u);
     EXPECT_FALSE(in.overran());
     in.readBits(1);
     EXPECT_TRUE(in.overran());
@@ -132,9 +133,15 @@ TEST(PictureBitWriter, ReaderGetsBackWhatWasWritten) {
     PictureBitReader in(bytes.data(), bytes.size());
     for (const Item& item : items) {
         switch (item.kind) {
-        case 0: ASSERT_EQ(in.readBits(item.bits), item.value); break;
-        case 1: ASSERT_EQ(in.readCode(), item.value); break;
-        default: ASSERT_EQ(in.readDelta(), static_cast<int32_t>(item.value)); break;
+        case 0:
+            ASSERT_EQ(in.readBits(item.bits), item.value);
+            break;
+        case 1:
+            ASSERT_EQ(in.readCode(), item.value);
+            break;
+        default:
+            ASSERT_EQ(in.readDelta(), static_cast<int32_t>(item.value));
+            break;
         }
     }
     EXPECT_FALSE(in.overran());

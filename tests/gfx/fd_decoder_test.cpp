@@ -21,13 +21,15 @@ struct Decoded {
 Decoded decodeFdStream(int width, int height, int depth, const std::vector<uint8_t>& stream) {
     Decoded d;
     d.pixels.assign(static_cast<size_t>(width) * height + 16, 0);
-    d.complete = decodePictureFd(width, height, depth, stream.data(), stream.size(),
-                                 d.pixels.data());
+    d.complete =
+        decodePictureFd(width, height, depth, stream.data(), stream.size(), d.pixels.data());
     return d;
 }
 
 // The FD code value of a symbol in the format's order (its code is the value + 2).
-void writeFdCode(PictureBitWriter& out, uint32_t v) { out.writeCode(v + 2); }
+void writeFdCode(PictureBitWriter& out, uint32_t v) {
+    out.writeCode(v + 2);
+}
 
 // Literal pixels 0..count-1.
 // Distinct colours over all three channels, not a linear function of the position
@@ -103,7 +105,8 @@ TEST(FdDecoder, GradientRunsCarryTheSourcesStepsOverToTheirNeighbours) {
         Decoded d = decodeFdStream(width, 10, 24, out.finish());
 
         std::vector<uint32_t> want(d.pixels.size(), 0);
-        for (int p = 0; p < at; ++p) want[p] = sampleColour(p);
+        for (int p = 0; p < at; ++p)
+            want[p] = sampleColour(p);
         int k = c.dy * width + c.dx;
         for (int t = 0; t < 2; ++t) {
             int i = at + t, j = at - 1 + t;
@@ -119,8 +122,8 @@ TEST(FdDecoder, CopyVectorsNameRowsUpAndColumnsAcross) {
         int64_t offset; // for rows of 100 pixels
     };
     const Case cases[] = {
-        {2, 2, -1},       {2, 5, -4},    {3, 2, -100},     {3, 5, -97},
-        {4, 2, -101},     {5, 3, -199},  {6, 3, -202},     {7, 102, -200},
+        {2, 2, -1},   {2, 5, -4},   {3, 2, -100}, {3, 5, -97},
+        {4, 2, -101}, {5, 3, -199}, {6, 3, -202}, {7, 102, -200},
     };
     for (const auto& c : cases)
         EXPECT_EQ(copyVectorOffset(c.g1, c.g2, 100), c.offset) << c.g1 << "," << c.g2;
@@ -190,7 +193,7 @@ TEST(FdDecoder, BrokenStreamsStopAndKeepWhatWasDecoded) {
          [](PictureBitWriter& o) {
              writeLiterals(o, 4);
              writeFdCode(o, 8); // direction: the row above
-             o.writeCode(2);     // source one pixel back, in the first row
+             o.writeCode(2);    // source one pixel back, in the first row
              o.writeCode(2);
              o.writeCode(2);
          },

@@ -19,8 +19,8 @@ struct Decoded {
 Decoded decodeFeStream(int width, int height, int depth, const std::vector<uint8_t>& stream) {
     Decoded d;
     d.pixels.assign(static_cast<size_t>(width) * height + 16, 0);
-    d.complete = decodePictureFe(width, height, depth, stream.data(), stream.size(),
-                                 d.pixels.data());
+    d.complete =
+        decodePictureFe(width, height, depth, stream.data(), stream.size(), d.pixels.data());
     return d;
 }
 
@@ -33,7 +33,9 @@ uint32_t initialPlace(int symbol) {
     return static_cast<uint32_t>(44 + 2 * (symbol - 123));
 }
 
-void writePlace(PictureBitWriter& out, uint32_t k) { out.writeCode(k + 2); }
+void writePlace(PictureBitWriter& out, uint32_t k) {
+    out.writeCode(k + 2);
+}
 
 // Distinct colours over all three channels, not a linear function of the position
 // (so that gradients through different neighbours give different results).
@@ -51,11 +53,13 @@ void writeLiterals(PictureBitWriter& out, int64_t count) {
 
 TEST(FeSymbolOrder, StartsInTheFormatsOrderAndMovesUsedSymbolsForward) {
     FeSymbolOrder order;
-    for (int s = 0; s < kFeSymbolCount; ++s) EXPECT_EQ(order.at(initialPlace(s)), s) << s;
+    for (int s = 0; s < kFeSymbolCount; ++s)
+        EXPECT_EQ(order.at(initialPlace(s)), s) << s;
 
     EXPECT_EQ(order.take(3), 43);
     const int front[] = {0, 43, 1, 2, 44};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(order.at(k), front[k]);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(order.at(k), front[k]);
     EXPECT_EQ(order.take(3), 2);
 
     // Now 0, 2, 43, 1, 44: place 1 swaps with place 0, place 0 stays.
@@ -157,11 +161,13 @@ TEST(FeDecoder, GradientCopiesOfOneOrTwoPixels) {
     for (int flag : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "flag " << flag);
         PictureBitWriter out;
-        for (uint32_t c : first) writePlace(out, 0), out.writeBits(c, 24);
+        for (uint32_t c : first)
+            writePlace(out, 0), out.writeBits(c, 24);
         writePlace(out, initialPlace(kFeFirstGradientCopy)); // direction: the left
         out.writeCode(3), out.writeCode(2);                  // one row up
         out.writeBits(static_cast<uint32_t>(flag), 1);
-        for (int p = 4 + flag; p < 6; ++p) writePlace(out, 0), out.writeBits(0xABCDEF, 24);
+        for (int p = 4 + flag; p < 6; ++p)
+            writePlace(out, 0), out.writeBits(0xABCDEF, 24);
         Decoded d = decodeFeStream(2, 3, 24, out.finish());
         EXPECT_TRUE(d.complete);
 
