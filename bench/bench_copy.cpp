@@ -5,6 +5,7 @@
 // Items are pixels: the items/s column reads as pixels per second.
 #include "gfx/copy_ops.h"
 #include "gfx/gfx_state.h"
+#include "gfx/pixel_rows.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -28,9 +29,12 @@ struct BenchRuntime {
     zelk::platform::HeadlessUi ui{nullptr};
     zelk::platform::HeadlessInput input;
     zelk::Runtime rt{zelk::platform::Platform{&clock, &ui, &input}};
-    explicit BenchRuntime(bool fast) {
+    // form: 0 scalar, 1 SSE2, 2 AVX2 (where the processor has it).
+    explicit BenchRuntime(int form) {
         zelk::gfx::attachGfx(rt);
-        zelk::gfx::gfxState(rt).fastPixelOps = fast;
+        auto& g = zelk::gfx::gfxState(rt);
+        g.fastPixelOps = form > 0;
+        g.avx2PixelOps = form > 1 && zelk::gfx::rows::avx2::available();
     }
 };
 
@@ -69,19 +73,22 @@ void BM_Memcpy(benchmark::State& state) {
     countPixels(state);
 }
 
-void BM_Copy(benchmark::State& state, bool fast) {
-    BenchRuntime b(fast);
+// margin: columns left out on each side (0 copies whole rows, which go as one block).
+void BM_Copy(benchmark::State& state, int form, int32_t margin) {
+    BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), false, 1);
     Frame dst = randomFrame(width(state), height(state), false, 2);
+    const int32_t w = src.width - 2 * margin;
     for (auto _ : state) {
-        zelk::gfx::copyRect(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        zelk::gfx::copyRect(b.rt, src, margin, 0, dst, margin, 0, w, src.height);
         benchmark::ClobberMemory();
     }
-    countPixels(state);
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * src.height);
+    state.SetBytesProcessed(state.iterations() * int64_t(w) * src.height * 4);
 }
 
-void BM_KeyCopyAlpha(benchmark::State& state, bool fast) {
-    BenchRuntime b(fast);
+void BM_KeyCopyAlpha(benchmark::State& state, int form) {
+    BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), true, 3);
     Frame dst = randomFrame(width(state), height(state), false, 4);
     for (auto _ : state) {
@@ -91,8 +98,8 @@ void BM_KeyCopyAlpha(benchmark::State& state, bool fast) {
     countPixels(state);
 }
 
-void BM_BlendCopy(benchmark::State& state, bool fast) {
-    BenchRuntime b(fast);
+void BM_BlendCopy(benchmark::State& state, int form) {
+    BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), false, 5);
     Frame dst = randomFrame(width(state), height(state), false, 6);
     for (auto _ : state) {
@@ -143,18 +150,20 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Copy, fast, true)->Name("copy/copy fast")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Copy, scalar, false)->Name("copy/copy scalar")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, whole, 2, 0)->Name("copy/copy whole rows")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, inner, 2, 8)->Name("copy/copy rows less 8 columns each side")->Apply(sizes);
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
 #endif
-BENCHMARK_CAPTURE(BM_KeyCopyAlpha, fast, true)->Name("ccopy/alpha onto opaque fast")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_KeyCopyAlpha, scalar, false)->Name("ccopy/alpha onto opaque scalar")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_KeyCopyAlpha, avx2, 2)->Name("ccopy/alpha onto opaque AVX2")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_KeyCopyAlpha, sse2, 1)->Name("ccopy/alpha onto opaque SSE2")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_KeyCopyAlpha, scalar, 0)->Name("ccopy/alpha onto opaque scalar")->Apply(sizes);
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOver)->Name("ccopy/pixman OVER (reference)")->Apply(sizes);
 #endif
-BENCHMARK_CAPTURE(BM_BlendCopy, fast, true)->Name("blendcopy/weight 100 fast")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BlendCopy, scalar, false)->Name("blendcopy/weight 100 scalar")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BlendCopy, avx2, 2)->Name("blendcopy/weight 100 AVX2")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BlendCopy, sse2, 1)->Name("blendcopy/weight 100 SSE2")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_BlendCopy, scalar, 0)->Name("blendcopy/weight 100 scalar")->Apply(sizes);
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverMask)->Name("blendcopy/pixman OVER constant mask (reference)")->Apply(sizes);
 #endif

@@ -58,9 +58,16 @@ uint32_t fadeAlphaOverAlpha(uint32_t d, uint32_t u, int32_t weight) {
 // Case 4: the destination is src1.
 void fadeInto(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src2, int32_t x2,
               int32_t y2, int32_t w, int32_t h, int32_t weight) {
-    const bool fast = rt.gfx && gfxState(rt).fastPixelOps && &src2 != &dst;
+    // A frame faded into itself goes pixel by pixel (the scalar forms read each source
+    // pixel before writing its destination).
+    const rows::RowForm form = rt.gfx && &src2 != &dst ? rows::rowForm(gfxState(rt))
+                                                       : rows::RowForm::Scalar;
     const bool dA = withAlpha(dst), uA = withAlpha(src2);
-    for (int32_t r = 0; r < h; ++r) {
+    // Rows of different frames go in storage order (bottom image row first), which
+    // memory reads best; a frame faded into itself goes from the top.
+    const bool independent = &src2 != &dst;
+    for (int32_t k = 0; k < h; ++k) {
+        const int32_t r = independent ? h - 1 - k : k;
         if (dA && uA) {
             for (int32_t j = 0; j < w; ++j) {
                 uint32_t u = readColour(src2, x2 + j, y2 + r);
@@ -74,12 +81,7 @@ void fadeInto(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src2, int3
             }
         } else if (uA) {
             if (dst.depth == 32 && &src2 != &dst) {
-                uint32_t* d = dst.row32(dy + r) + dx;
-                const uint32_t* u = src2.row32(y2 + r) + x2;
-                if (fast)
-                    rows::fadeAlphaFast(d, u, w, weight);
-                else
-                    rows::fadeAlphaScalar(d, u, w, weight);
+                rows::fadeAlpha(form, dst.row32(dy + r) + dx, src2.row32(y2 + r) + x2, w, weight);
             } else {
                 for (int32_t j = 0; j < w; ++j) {
                     uint32_t u = readColour(src2, x2 + j, y2 + r);
@@ -89,14 +91,7 @@ void fadeInto(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src2, int3
                 }
             }
         } else if (dst.depth == 32 && src2.depth == 32) {
-            // The scalar kernel reads each source pixel before writing its destination,
-            // so it also serves a frame faded into itself.
-            uint32_t* d = dst.row32(dy + r) + dx;
-            const uint32_t* u = src2.row32(y2 + r) + x2;
-            if (fast)
-                rows::fadeKeyedFast(d, u, w, weight);
-            else
-                rows::fadeKeyedScalar(d, u, w, weight);
+            rows::fadeKeyed(form, dst.row32(dy + r) + dx, src2.row32(y2 + r) + x2, w, weight);
         }
         // Any other combination leaves the row.
     }
@@ -183,16 +178,14 @@ void crossFade(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src1, int
         clipOrigins(frames, o, 3, cw, ch);
         auto px = [&](int k) { return static_cast<int32_t>(o[k].x); };
         auto py = [&](int k) { return static_cast<int32_t>(o[k].y); };
-        for (int32_t r = 0; r < ch; ++r) {
+        for (int32_t k = 0; k < ch; ++k) {
+            const auto r = static_cast<int32_t>(ch - 1 - k);  // storage order
             if (all32) {
                 uint32_t* d = dst.row32(py(0) + r) + px(0);
                 const uint32_t* a = s1->row32(py(1) + r) + px(1);
                 const uint32_t* b = s2->row32(py(2) + r) + px(2);
-                const bool mixAlpha = rt.env.mmx != 0;
-                if (rt.gfx && gfxState(rt).fastPixelOps)
-                    rows::fadeTwoFast(d, a, b, static_cast<int32_t>(cw), weight, mixAlpha);
-                else
-                    rows::fadeTwoScalar(d, a, b, static_cast<int32_t>(cw), weight, mixAlpha);
+                rows::fadeTwo(rt.gfx ? rows::rowForm(gfxState(rt)) : rows::RowForm::Scalar, d, a, b,
+                              static_cast<int32_t>(cw), weight, rt.env.mmx != 0);
                 continue;
             }
             for (int32_t j = 0; j < cw; ++j) {

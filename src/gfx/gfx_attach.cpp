@@ -1,5 +1,6 @@
 #include "gfx/frame_table.h"
 #include "gfx/gfx_state.h"
+#include "gfx/pixel_rows.h"
 #include "gfx/startup_tables.h"
 
 #include <cstdlib>
@@ -25,6 +26,7 @@ void attachGfx(Runtime& rt) {
     state->sqrtTable = buildSqrtTable();
     state->shuffleTable = buildShuffleTable(rt);
     state->fastPixelOps = simdWanted();
+    state->avx2PixelOps = state->fastPixelOps && rows::avx2::available();
     rt.gfx = std::move(state);
 
     registerFrameCommands(rt.commands);

@@ -36,6 +36,9 @@ struct GfxState : SubsystemState {
     // SSE2 and the environment variable ZELK_NO_SIMD is not set to a non-empty value
     // other than "0".
     bool fastPixelOps = false;
+    // With fastPixelOps: use the AVX2 forms where the processor has AVX2 (again the
+    // same results), else the SSE2 forms.
+    bool avx2PixelOps = false;
 
     // Told about every changed frame point (the sprite layer grows the screen's dirty
     // rectangle from it).  Not set while no screen exists.

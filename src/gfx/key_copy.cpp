@@ -27,7 +27,7 @@ void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_
              int32_t dy, int32_t w, int32_t h) {
     CopyArea a{sx, sy, dx, dy, w, h};
     clipCopy(src, dst, a);
-    const bool fast = rt.gfx && gfxState(rt).fastPixelOps;
+    const rows::RowForm form = rt.gfx ? rows::rowForm(gfxState(rt)) : rows::RowForm::Scalar;
     const bool sameFrame = &src == &dst;
     if (a.w > 0 && a.h > 0) {
         if (src.depth == 32 && src.hasAlpha) {
@@ -47,26 +47,16 @@ void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_
                         if (s[j] >> 24) d[j] = overWithAlpha(s[j], d[j]);
                 }
             } else if (dst.depth == 32) {
+                // Different frames: rows in storage order (bottom image row first).
                 const int32_t* table = blendTable(gfxState(rt));
-                for (int32_t r = 0; r < a.h; ++r) {
-                    const uint32_t* s = src.row32(a.sy + r) + a.sx;
-                    uint32_t* d = dst.row32(a.dy + r) + a.dx;
-                    if (fast)
-                        rows::alphaOverOpaqueFast(d, s, a.w);
-                    else
-                        rows::alphaOverOpaqueScalar(d, s, a.w, table);
-                }
+                for (int32_t r = a.h - 1; r >= 0; --r)
+                    rows::alphaOverOpaque(form, dst.row32(a.dy + r) + a.dx, src.row32(a.sy + r) + a.sx,
+                                          a.w, table);
             }
             // An 8-bit destination is left as it is.
         } else if (!sameFrame && src.depth == 32 && dst.depth == 32) {
-            for (int32_t r = 0; r < a.h; ++r) {
-                const uint32_t* s = src.row32(a.sy + r) + a.sx;
-                uint32_t* d = dst.row32(a.dy + r) + a.dx;
-                if (fast)
-                    rows::keyGreenFast(d, s, a.w);
-                else
-                    rows::keyGreenScalar(d, s, a.w);
-            }
+            for (int32_t r = a.h - 1; r >= 0; --r)
+                rows::keyGreen(form, dst.row32(a.dy + r) + a.dx, src.row32(a.sy + r) + a.sx, a.w);
         } else {
             for (int32_t r = 0; r < a.h; ++r)
                 for (int32_t j = 0; j < a.w; ++j) {

@@ -1,7 +1,7 @@
 #include "gfx/pixel.h"
 #include "gfx/pixel_rows.h"
 
-namespace zelk::gfx::rows {
+namespace zelk::gfx::rows::scalar {
 namespace {
 
 constexpr bool pureBlue(uint32_t v) { return (v & 0xFFFFFF) == 0x0000FF; }
@@ -11,16 +11,16 @@ uint32_t channel(uint32_t v, int shift) { return (v >> shift) & 0xFF; }
 
 } // namespace
 
-void opaqueScalar(uint32_t* dst, const uint32_t* src, int32_t n) {
+void opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     for (int32_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
 }
 
-void keyGreenScalar(uint32_t* dst, const uint32_t* src, int32_t n) {
+void keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         if (!pureGreen(src[i])) dst[i] = src[i];
 }
 
-void alphaOverOpaqueScalar(uint32_t* dst, const uint32_t* src, int32_t n, const int32_t* table) {
+void alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n, const int32_t* table) {
     for (int32_t i = 0; i < n; ++i) {
         uint32_t s = src[i], a = s >> 24;
         if (a == 0) continue;
@@ -39,7 +39,7 @@ void alphaOverOpaqueScalar(uint32_t* dst, const uint32_t* src, int32_t n, const 
     }
 }
 
-void fadeKeyedScalar(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+void fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     const uint32_t w = static_cast<uint32_t>(weight);
     for (int32_t i = 0; i < n; ++i) {
         uint32_t u = src[i];
@@ -51,7 +51,7 @@ void fadeKeyedScalar(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weig
     }
 }
 
-void fadeTwoScalar(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
+void fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
                    int32_t weight, bool mixAlpha) {
     const uint32_t w = static_cast<uint32_t>(weight);
     const int channels = mixAlpha ? 4 : 3;
@@ -65,7 +65,7 @@ void fadeTwoScalar(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t 
     }
 }
 
-void fadeAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+void fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     const uint32_t w = static_cast<uint32_t>(weight);
     for (int32_t i = 0; i < n; ++i) {
         uint32_t u = src[i];
@@ -78,4 +78,4 @@ void fadeAlphaScalar(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weig
     }
 }
 
-} // namespace zelk::gfx::rows
+} // namespace zelk::gfx::rows::scalar

@@ -4,31 +4,12 @@
 #include <emmintrin.h>
 #endif
 
-// SSE2 forms of the row kernels, four pixels at a time with a scalar tail.  Channels
-// are widened to 16-bit lanes; every product and sum stays below 65280 so that the
-// unsigned 16-bit arithmetic is exact, and x / 255 is computed as
-// (x + 1 + (x >> 8)) >> 8, which equals the truncating division for 0 <= x <= 65279.
+// SSE2 forms of the row kernels, four pixels at a time.  Channels are widened to
+// 16-bit lanes; every product and sum stays within 16 bits so that the unsigned
+// arithmetic is exact, and x / 255 (truncating) is (x * 0x8081) >> 23, exact for every
+// 16-bit x.
 
-namespace zelk::gfx::rows {
-namespace {
-
-// The blend-table formula computed without the table (the table holds exactly these
-// truncated quotients), for the pixels the vector loop leaves over.
-void alphaOverOpaqueDirect(uint32_t* dst, const uint32_t* src, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t s = src[i], a = s >> 24;
-        if (a == 0) continue;
-        uint32_t d = dst[i], out = 0xFF000000u;
-        for (int shift = 0; shift < 24; shift += 8) {
-            int32_t dc = static_cast<int32_t>((d >> shift) & 0xFF);
-            int32_t sc = static_cast<int32_t>((s >> shift) & 0xFF);
-            out |= static_cast<uint32_t>(dc + static_cast<int32_t>(a) * (sc - dc) / 255) << shift;
-        }
-        dst[i] = out;
-    }
-}
-
-} // namespace
+namespace zelk::gfx::rows::sse2 {
 
 #if defined(__SSE2__)
 namespace {
@@ -37,6 +18,7 @@ inline __m128i load(const uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 inline void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i zero() { return _mm_setzero_si128(); }
 
 // mask ? a : b, bytewise.
 inline __m128i select(__m128i mask, __m128i a, __m128i b) {
@@ -44,8 +26,7 @@ inline __m128i select(__m128i mask, __m128i a, __m128i b) {
 }
 
 inline __m128i div255(__m128i x) {
-    x = _mm_add_epi16(x, _mm_add_epi16(_mm_set1_epi16(1), _mm_srli_epi16(x, 8)));
-    return _mm_srli_epi16(x, 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
 }
 
 // Each pixel's alpha in all four of its 16-bit lanes.
@@ -59,27 +40,34 @@ inline __m128i colourIs(__m128i v, uint32_t key) {
                            _mm_set1_epi32(static_cast<int>(key)));
 }
 
-inline __m128i zero() { return _mm_setzero_si128(); }
+// (a * wa + b * wb) >> 8 per channel of four pixels, wa + wb = 256.
+inline __m128i mix256(__m128i a, __m128i b, __m128i wa, __m128i wb) {
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero()), wa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero()), wb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero()), wa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero()), wb));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
 
 } // namespace
 
-void opaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) store(dst + i, _mm_or_si128(load(src + i), alpha));
-    opaqueScalar(dst + i, src + i, n - i);
+    return i;
 }
 
-void keyGreenFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i s = load(src + i), d = load(dst + i);
         store(dst + i, select(colourIs(s, 0x00FF00), d, s));
     }
-    keyGreenScalar(dst + i, src + i, n - i);
+    return i;
 }
 
-void alphaOverOpaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
+int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     // d + trunc(a * (s - d) / 255) per channel, done on |s - d| with the sign applied
     // by adding or subtracting: the step never passes s, so bytes cannot overflow.
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -99,52 +87,36 @@ void alphaOverOpaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
         __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero());
         store(dst + i, select(clear, d, mixed));
     }
-    alphaOverOpaqueDirect(dst + i, src + i, n - i);
+    return i;
 }
 
-void fadeKeyedFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     const __m128i wu = _mm_set1_epi16(static_cast<int16_t>(weight));
     const __m128i wd = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i u = load(src + i), d = load(dst + i);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero()), wd),
-                                   _mm_mullo_epi16(_mm_unpacklo_epi8(u, zero()), wu));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero()), wd),
-                                   _mm_mullo_epi16(_mm_unpackhi_epi8(u, zero()), wu));
-        __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-        mixed = _mm_and_si128(mixed, rgb);
+        __m128i mixed = _mm_and_si128(mix256(d, u, wd, wu), rgb);
         store(dst + i, select(colourIs(u, 0x0000FF), d, mixed));
     }
-    fadeKeyedScalar(dst + i, src + i, n - i, weight);
+    return i;
 }
 
-void fadeTwoFast(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
-                 bool mixAlpha) {
+int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
+                bool mixAlpha) {
     const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
     const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
     const __m128i keep = _mm_set1_epi32(mixAlpha ? -1 : 0x00FFFFFF);
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i va = load(a + i), vb = load(b + i);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero()), wa),
-                                   _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero()), wb));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero()), wa),
-                                   _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero()), wb));
-        __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-        store(dst + i, _mm_and_si128(mixed, keep));
-    }
-    fadeTwoScalar(dst + i, a + i, b + i, n - i, weight, mixAlpha);
+    for (; i + 4 <= n; i += 4) store(dst + i, _mm_and_si128(mix256(load(a + i), load(b + i), wa, wb), keep));
+    return i;
 }
 
-void fadeAlphaFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     // Weight 256 makes a scaled alpha of 256 possible, which the scalar rule wraps to
-    // 0; that case is rare enough to leave to the scalar form.
-    if (weight > 255) {
-        fadeAlphaScalar(dst, src, n, weight);
-        return;
-    }
+    // 0; that case is left to the scalar form.
+    if (weight > 255) return 0;
     const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
     const __m128i full = _mm_set1_epi16(255);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -164,27 +136,19 @@ void fadeAlphaFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight
         __m128i skip = _mm_or_si128(colourIs(u, 0x0000FF), _mm_cmpeq_epi32(scaled, zero()));
         store(dst + i, select(skip, d, mixed));
     }
-    fadeAlphaScalar(dst + i, src + i, n - i, weight);
+    return i;
 }
 
 #else
 
-void opaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) { opaqueScalar(dst, src, n); }
-void keyGreenFast(uint32_t* dst, const uint32_t* src, int32_t n) { keyGreenScalar(dst, src, n); }
-void alphaOverOpaqueFast(uint32_t* dst, const uint32_t* src, int32_t n) {
-    alphaOverOpaqueDirect(dst, src, n);
-}
-void fadeKeyedFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
-    fadeKeyedScalar(dst, src, n, weight);
-}
-void fadeTwoFast(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
-                 bool mixAlpha) {
-    fadeTwoScalar(dst, a, b, n, weight, mixAlpha);
-}
-void fadeAlphaFast(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
-    fadeAlphaScalar(dst, src, n, weight);
-}
+// Without SSE2 every pixel is left to the scalar forms.
+int32_t opaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
+int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) { return 0; }
+int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
+int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
+int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) { return 0; }
+int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
 
 #endif
 
-} // namespace zelk::gfx::rows
+} // namespace zelk::gfx::rows::sse2

@@ -5,6 +5,7 @@
 #include "gfx_fixture.h"
 
 #include "gfx/copy_ops.h"
+#include "gfx/pixel_rows.h"
 
 #include <functional>
 #include <random>
@@ -56,8 +57,9 @@ protected:
 
     using Operation = std::function<void(Runtime&, Frame& src, Frame& dst)>;
 
-    // Runs op once with the scalar forms and once with the fast forms on identical
-    // frames (the same frame as source and destination when `sameFrame`).
+    // Runs op with the scalar forms, then with each fast form (SSE2, and AVX2 where the
+    // processor has it) on identical frames - the same frame as source and destination
+    // when `sameFrame` - and compares.
     void compare(const char* name, int32_t srcMode, int32_t dstMode, bool sameFrame,
                  const Operation& op) {
         for (int32_t w : {1, 3, 7, 17, 33}) {
@@ -68,12 +70,20 @@ protected:
                 src.hasAlpha = srcMode == 2, dst.hasAlpha = dstMode == 2;
                 randomise(src);
                 randomise(dst);
-                auto srcB = clone(src), dstB = clone(dst);
-                gfx().fastPixelOps = false;
-                if (sameFrame) op(t.rt, dst, dst); else op(t.rt, src, dst);
-                gfx().fastPixelOps = true;
-                if (sameFrame) op(t.rt, *dstB, *dstB); else op(t.rt, *srcB, *dstB);
-                ASSERT_EQ(firstDifference(dst, *dstB), "") << name << " on " << w << " x " << h;
+                auto run = [&](bool fast, bool avx2) {
+                    auto s = clone(src), d = clone(dst);
+                    gfx().fastPixelOps = fast;
+                    gfx().avx2PixelOps = avx2;
+                    if (sameFrame) op(t.rt, *d, *d); else op(t.rt, *s, *d);
+                    return d;
+                };
+                auto reference = run(false, false);
+                ASSERT_EQ(firstDifference(*reference, *run(true, false)), "")
+                    << name << " (SSE2) on " << w << " x " << h;
+                if (gfx::rows::avx2::available()) {
+                    ASSERT_EQ(firstDifference(*reference, *run(true, true)), "")
+                        << name << " (AVX2) on " << w << " x " << h;
+                }
             }
         }
     }

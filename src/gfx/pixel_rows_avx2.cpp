@@ -1,0 +1,136 @@
+#include "gfx/pixel_rows.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZELK_AVX2 __attribute__((target("avx2")))
+#endif
+
+// AVX2 forms of the blending row kernels: the SSE2 arithmetic (see
+// pixel_rows_sse2.cpp) on eight pixels at a time.  Compiled for AVX2 whatever the
+// build's flags and used only when the processor reports AVX2.  The 256-bit unpack
+// and pack instructions work within each 128-bit half, and pack undoes unpack there,
+// so the pixel order is kept.
+
+namespace zelk::gfx::rows::avx2 {
+
+#if defined(ZELK_AVX2)
+namespace {
+
+ZELK_AVX2 inline __m256i load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ZELK_AVX2 inline void store(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+ZELK_AVX2 inline __m256i zero() { return _mm256_setzero_si256(); }
+
+// mask ? a : b, bytewise.
+ZELK_AVX2 inline __m256i select(__m256i mask, __m256i a, __m256i b) {
+    return _mm256_blendv_epi8(b, a, mask);
+}
+
+ZELK_AVX2 inline __m256i div255(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+}
+
+ZELK_AVX2 inline __m256i broadcastAlpha(__m256i lanes) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
+}
+
+ZELK_AVX2 inline __m256i colourIs(__m256i v, uint32_t key) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x00FFFFFF)),
+                              _mm256_set1_epi32(static_cast<int>(key)));
+}
+
+ZELK_AVX2 inline __m256i mix256(__m256i a, __m256i b, __m256i wa, __m256i wb) {
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero()), wa),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero()), wb));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero()), wa),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero()), wb));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+} // namespace
+
+bool available() { return __builtin_cpu_supports("avx2"); }
+
+ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = load(src + i), d = load(dst + i);
+        __m256i down = _mm256_subs_epu8(d, s);
+        __m256i diff = _mm256_or_si256(_mm256_subs_epu8(s, d), down);
+        __m256i aLo = broadcastAlpha(_mm256_unpacklo_epi8(s, zero()));
+        __m256i aHi = broadcastAlpha(_mm256_unpackhi_epi8(s, zero()));
+        __m256i qLo = div255(_mm256_mullo_epi16(aLo, _mm256_unpacklo_epi8(diff, zero())));
+        __m256i qHi = div255(_mm256_mullo_epi16(aHi, _mm256_unpackhi_epi8(diff, zero())));
+        __m256i q = _mm256_packus_epi16(qLo, qHi);
+        __m256i rising = _mm256_cmpeq_epi8(down, zero());
+        __m256i mixed = select(rising, _mm256_adds_epu8(d, q), _mm256_subs_epu8(d, q));
+        mixed = _mm256_or_si256(mixed, alphaMask);
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero());
+        store(dst + i, select(clear, d, mixed));
+    }
+    return i;
+}
+
+ZELK_AVX2 int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    const __m256i wu = _mm256_set1_epi16(static_cast<int16_t>(weight));
+    const __m256i wd = _mm256_set1_epi16(static_cast<int16_t>(256 - weight));
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i u = load(src + i), d = load(dst + i);
+        __m256i mixed = _mm256_and_si256(mix256(d, u, wd, wu), rgb);
+        store(dst + i, select(colourIs(u, 0x0000FF), d, mixed));
+    }
+    return i;
+}
+
+ZELK_AVX2 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
+                          int32_t weight, bool mixAlpha) {
+    const __m256i wb = _mm256_set1_epi16(static_cast<int16_t>(weight));
+    const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(256 - weight));
+    const __m256i keep = _mm256_set1_epi32(mixAlpha ? -1 : 0x00FFFFFF);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store(dst + i, _mm256_and_si256(mix256(load(a + i), load(b + i), wa, wb), keep));
+    return i;
+}
+
+ZELK_AVX2 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
+    if (weight > 255) return 0;  // a scaled alpha of 256 is left to the scalar form
+    const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(weight));
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i u = load(src + i), d = load(dst + i);
+        __m256i uLo = _mm256_unpacklo_epi8(u, zero()), uHi = _mm256_unpackhi_epi8(u, zero());
+        __m256i dLo = _mm256_unpacklo_epi8(d, zero()), dHi = _mm256_unpackhi_epi8(d, zero());
+        __m256i aLo = div255(_mm256_mullo_epi16(broadcastAlpha(uLo), w));
+        __m256i aHi = div255(_mm256_mullo_epi16(broadcastAlpha(uHi), w));
+        __m256i lo = div255(_mm256_add_epi16(_mm256_mullo_epi16(uLo, aLo),
+                                             _mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
+        __m256i hi = div255(_mm256_add_epi16(_mm256_mullo_epi16(uHi, aHi),
+                                             _mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
+        __m256i mixed = select(alphaMask, d, _mm256_packus_epi16(lo, hi));
+        __m256i scaled = _mm256_packus_epi16(aLo, aHi);
+        __m256i skip = _mm256_or_si256(colourIs(u, 0x0000FF), _mm256_cmpeq_epi32(scaled, zero()));
+        store(dst + i, select(skip, d, mixed));
+    }
+    return i;
+}
+
+#else
+
+bool available() { return false; }
+int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
+int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
+int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) { return 0; }
+int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
+
+#endif
+
+} // namespace zelk::gfx::rows::avx2
