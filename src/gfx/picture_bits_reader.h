@@ -15,12 +15,15 @@ namespace zelk::gfx {
 // overran() tells afterwards whether any of the bits it used lay beyond the data.  The
 // decoders check it once per symbol, before they store anything, so a stream cut
 // short ends the picture without ever reading outside the bytes.
+//
+// The reads sit in the decoders' innermost loops and are forced inline there; the rare
+// slow paths (the end of the data, very long codes) are kept out of those loops.
 class PictureBitReader {
   public:
     PictureBitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     // The next k bits (0 < k <= 32) as an unsigned number, most significant first.
-    uint32_t readBits(int k) {
+    [[gnu::always_inline]] uint32_t readBits(int k) {
         refill();
         uint32_t v = static_cast<uint32_t>(window_ >> (64 - k));
         consume(k);
@@ -31,7 +34,7 @@ class PictureBitReader {
     // value is 2^(n+1) + m, so at least 2.  A code with more than 30 leading ones
     // (a value that no picture of a drawable size needs, and that would not fit in 32
     // bits) is treated as a broken stream: overran() becomes true.
-    uint32_t readCode() {
+    [[gnu::always_inline]] uint32_t readCode() {
         refill();
         int ones = std::countl_one(window_);
         if (ones <= kShortCodeOnes) {
@@ -47,7 +50,7 @@ class PictureBitReader {
 
     // readCode mapped onto the signed values 0, -1, 1, -2, 2, ... (2 -> 0, 3 -> -1,
     // 4 -> 1, 5 -> -2, ...).
-    int32_t readDelta() { return deltaFromCode(readCode()); }
+    [[gnu::always_inline]] int32_t readDelta() { return deltaFromCode(readCode()); }
 
     static int32_t deltaFromCode(uint32_t g) {
         return (g & 1) ? -static_cast<int32_t>((g - 1) / 2) : static_cast<int32_t>((g - 2) / 2);
@@ -67,7 +70,7 @@ class PictureBitReader {
     static constexpr int kShortCodeOnes = 27;
     static constexpr int kLongestCodeOnes = 30;
 
-    void consume(int k) {
+    [[gnu::always_inline]] void consume(int k) {
         window_ <<= k;
         count_ -= k;
     }
@@ -75,7 +78,7 @@ class PictureBitReader {
     // Makes at least 56 bits available.  While eight whole bytes remain it loads them
     // at once; the bytes only partly taken are loaded again next time (OR-ing the same
     // bits in twice changes nothing).
-    void refill() {
+    [[gnu::always_inline]] void refill() {
         if (count_ >= 56) return;
         if (next_ + 8 <= size_) {
             uint64_t word;
@@ -90,7 +93,7 @@ class PictureBitReader {
     }
 
     // Near the end of the data: byte by byte, zero bytes once the data is used up.
-    void refillTail() {
+    [[gnu::noinline]] void refillTail() {
         while (count_ <= 56) {
             uint64_t byte = next_ < size_ ? data_[next_] : 0;
             window_ |= byte << (56 - count_);
@@ -99,7 +102,7 @@ class PictureBitReader {
         }
     }
 
-    uint32_t readLongCode(int ones) {
+    [[gnu::noinline]] uint32_t readLongCode(int ones) {
         if (ones > kLongestCodeOnes) {
             markOverrun();
             return 2;
