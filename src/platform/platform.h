@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 
@@ -12,6 +13,7 @@ struct Platform {
     Clock* clock = nullptr;
     UserInterface* ui = nullptr;
     InputDevices* input = nullptr;
+    Display* display = nullptr;
 };
 
 } // namespace zelk::platform
