@@ -69,4 +69,15 @@ void releaseAllFrames(Runtime& rt) {
     for (int32_t i = 0; i < kFrameSlots; ++i) destroyFrame(rt, i);
 }
 
+void dropTextures(Runtime& rt) {
+    if (!rt.gfx) return;
+    auto& g = gfxState(rt);
+    for (auto& f : g.frames) {
+        if (!f) continue;
+        if (f->texture && g.releaseTexture) g.releaseTexture(rt, *f);
+        f->texture = nullptr;
+        f->changed = 1;
+    }
+}
+
 } // namespace zelk::gfx

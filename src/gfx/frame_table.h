@@ -32,4 +32,8 @@ void destroyFrame(Runtime& rt, int32_t slot);
 // Destroys every frame in slot order (the shut-down).
 void releaseAllFrames(Runtime& rt);
 
+// After the display device was lost or reset: every frame's texture is released and
+// its changed flag set, so that the compositor builds the texture again.
+void dropTextures(Runtime& rt);
+
 } // namespace zelk::gfx
