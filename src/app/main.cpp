@@ -1,6 +1,7 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "platform/clock.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/headless_ui.h"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // Until the windowed platform exists every run is headless.
     platform::HeadlessUi ui(stderr, options->answer);
     platform::HeadlessInput input;
-    platform::Platform p{clock.get(), &ui, &input};
+    platform::HeadlessDisplay display;
+    platform::Platform p{clock.get(), &ui, &input, &display};
     return app::runGame(*options, p);
 }

@@ -7,7 +7,7 @@ namespace zelk::test {
 TestRuntime::TestRuntime() : TestRuntime(std::vector<uint8_t>{0x25, 0x12}) {}
 
 TestRuntime::TestRuntime(std::vector<uint8_t> bytes)
-    : rtp(std::make_unique<Runtime>(platform::Platform{&clock, &ui, &input})), rt(*rtp) {
+    : rtp(std::make_unique<Runtime>(platform::Platform{&clock, &ui, &input, &display})), rt(*rtp) {
     createTask(rt, 0);
     setCode(std::move(bytes));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/clock.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/interpreter.h"
 #include "vm/messages.h"
@@ -18,6 +19,7 @@ struct TestRuntime {
     platform::ManualClock clock{1000};
     platform::HeadlessUi ui{nullptr};
     platform::HeadlessInput input;
+    platform::HeadlessDisplay display;
     std::unique_ptr<Runtime> rtp;
     Runtime& rt;
     std::vector<uint8_t> code;
