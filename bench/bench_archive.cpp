@@ -59,7 +59,6 @@ const std::vector<Bytes>& corpus() {
         for (const char* png : {"/usr/share/icons/Adwaita/512x512/devices/computer.png",
                                 "/usr/share/icons/Adwaita/512x512/devices/camera-web.png",
                                 "/usr/share/icons/Adwaita/512x512/devices/drive-harddisk.png",
-                                "/usr/share/doc/nodejs/contributing/doc_img/scatter-plot.png",
                                 "/usr/share/doc/valgrind/html/images/kcachegrind_xtree.png"}) {
             Bytes rows = pngAsBitmapRows(png);
             if (!rows.empty()) out.push_back(std::move(rows));

@@ -11,6 +11,7 @@
 #include "resource/lz_pack.h"
 #include "resource/unpack.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +40,35 @@ const fs::path& scratchFolder() {
     return folder;
 }
 
+// The stream's definition read literally, one byte at a time, with every bound
+// checked: the unpacker's word-at-a-time paths must agree with it on any input.
+int64_t referenceUnpack(std::span<const uint8_t> in, size_t size, std::vector<uint8_t>& out) {
+    out.assign(size, 0);
+    size_t i = 0, o = 0;
+    while (i < in.size()) {
+        if (in[i] != 0xFF || (i + 1 < in.size() && in[i + 1] == 0xFF)) {
+            if (o >= size) return -1;
+            out[o++] = in[i];
+            i += in[i] == 0xFF ? 2 : 1;
+            continue;
+        }
+        if (i + 1 >= in.size()) return -1;
+        const uint8_t c = in[i + 1];
+        i += 2;
+        const size_t length = (c & 3) + 3, distance = (c >> 2) + 1;
+        if (distance > o || o + length > size) return -1;
+        for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
+    }
+    out.resize(o);
+    return static_cast<int64_t>(o);
+}
+
 void checkStream(std::span<const uint8_t> stream, uint32_t size) {
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out, expected;
     int64_t n = zelk::resource::unpackEntry(stream, size, out);
-    if (n >= 0 && static_cast<size_t>(n) != out.size()) std::abort();
-    if (n > static_cast<int64_t>(size)) std::abort();
+    const size_t room = std::min<uint64_t>(size, zelk::resource::maxUnpackedSize(stream.size()));
+    if (n != referenceUnpack(stream, room, expected)) std::abort();
+    if (n >= 0 && out != expected) std::abort();
 }
 
 } // namespace
