@@ -1,9 +1,14 @@
 #include "app/engine.h"
 
 #include "gfx/gfx_state.h"
+#include "gfx/png_file.h"
 #include "vm/builtins.h"
 #include "vm/data_files.h"
 #include "vm/statements.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 namespace zelk::app {
 
@@ -23,6 +28,44 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     };
 }
 
-void finishRun(Runtime&, const RunOptions&) {}
+namespace {
+
+// The picture the window shows, as a frame (rows bottom-up), for writing as PNG.
+bool shownPictureAsFrame(Runtime& rt, gfx::Frame& frame) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!rt.platform.display || !rt.platform.display->shownPicture(pixels, w, h)) return false;
+    if (!gfx::allocateFrameStorage(frame, w, h, 32)) return false;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w), w, frame.row32(y));
+    return true;
+}
+
+} // namespace
+
+void finishRun(Runtime& rt, const RunOptions& options) {
+    std::string error;
+    if (!options.screenshot.empty()) {
+        gfx::Frame shown;
+        if (!shownPictureAsFrame(rt, shown))
+            std::fprintf(stderr, "zelk: no screenshot: nothing was shown on the screen\n");
+        else if (!gfx::writePng(shown, options.screenshot, error))
+            std::fprintf(stderr, "zelk: cannot write the screenshot: %s\n", error.c_str());
+        else
+            std::fprintf(stderr, "screenshot: %s\n", options.screenshot.c_str());
+    }
+    if (!options.dumpFramesDir.empty() && rt.gfx) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dumpFramesDir, ec);
+        auto& frames = gfx::gfxState(rt).frames;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (!frames[i] || !frames[i]->drawable()) continue;
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame%04zu.png", i);
+            if (!gfx::writePng(*frames[i], options.dumpFramesDir + name, error))
+                std::fprintf(stderr, "zelk: cannot write frame %zu: %s\n", i, error.c_str());
+        }
+    }
+}
 
 } // namespace zelk::app
