@@ -68,8 +68,10 @@ void showAbnormalEndNotice(Runtime& rt) {
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
-    std::string base = chooseBaseFolder(line);
     std::error_code ec;
+    // Absolute, since the folder also becomes the current directory.
+    std::string base = fs::absolute(chooseBaseFolder(line), ec).lexically_normal().string();
+    if (base.size() > 1 && base.back() == '/') base.pop_back();
     if (!fs::is_directory(base, ec)) {
         std::fprintf(stderr, "zelk: the game folder '%s' does not exist\n", base.c_str());
         return kExitRefused;
