@@ -15,8 +15,7 @@
 #include "gfx/compressed_picture.h"
 #include "gfx/fd_format.h"
 #include "gfx/picture_encoder.h"
-
-#include <png.h>
+#include "gfx/png_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace zelk::tool {
 namespace {
@@ -37,50 +37,41 @@ struct RgbaPicture {
     std::vector<uint32_t> pixels; // 0xAARRGGBB, top row first
 };
 
-// PNG in and out through libpng's simplified interface; BGRA in memory is exactly a
-// little-endian 0xAARRGGBB.
-bool readPng(const std::string& path, RgbaPicture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), image.message);
+bool readPicture(const std::string& path, RgbaPicture& out) {
+    std::string error;
+    std::unique_ptr<gfx::Frame> frame = gfx::readPng(path, error);
+    if (!frame) {
+        std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    image.format = PNG_FORMAT_BGRA;
-    if (image.width > 0xFFFF || image.height > 0xFFFF) {
-        std::fprintf(stderr, "zelk-tool fdfe: %s: %ux%u is larger than 65535x65535\n", path.c_str(),
-                     image.width, image.height);
-        png_image_free(&image);
+    if (frame->width > 0xFFFF || frame->height > 0xFFFF) {
+        std::fprintf(stderr, "zelk-tool fdfe: %s: %dx%d is larger than 65535x65535\n", path.c_str(),
+                     frame->width, frame->height);
         return false;
     }
-    out.width = static_cast<int32_t>(image.width);
-    out.height = static_cast<int32_t>(image.height);
-    out.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-        std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), image.message);
-        return false;
-    }
+    out.width = frame->width;
+    out.height = frame->height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    for (int32_t y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * out.width, frame->row32(y),
+                    static_cast<size_t>(out.width) * sizeof(uint32_t));
     return true;
 }
 
-bool writePng(const std::string& path, const gfx::DecodedPicture& picture, bool withAlpha) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = withAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    std::vector<uint8_t> bytes;
-    if (withAlpha) {
-        bytes.resize(picture.pixels.size() * 4);
-        std::memcpy(bytes.data(), picture.pixels.data(), bytes.size());
-    } else {
-        bytes.reserve(picture.pixels.size() * 3);
-        for (uint32_t p : picture.pixels)
-            for (int shift : {0, 8, 16})
-                bytes.push_back(static_cast<uint8_t>(p >> shift));
+// RGBA when the picture has an alpha plane, RGB otherwise.
+bool writePicture(const std::string& path, const gfx::DecodedPicture& picture) {
+    gfx::Frame frame;
+    if (!gfx::allocateFrameStorage(frame, picture.width, picture.height, 32)) {
+        std::fprintf(stderr, "zelk-tool fdfe: %s: picture too large\n", path.c_str());
+        return false;
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr)) {
-        std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), image.message);
+    frame.hasAlpha = picture.depth == gfx::kAlphaPictureDepth;
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(frame.row32(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width,
+                    static_cast<size_t>(picture.width) * sizeof(uint32_t));
+    std::string error;
+    if (!gfx::writePng(frame, path, error)) {
+        std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -139,7 +130,7 @@ int encode(const std::vector<std::string>& args) {
         return 2;
     }
     RgbaPicture picture;
-    if (!readPng(paths[0], picture)) return 1;
+    if (!readPicture(paths[0], picture)) return 1;
     auto encoder = ext == "fd" ? gfx::encodeFd : gfx::encodeFe;
     std::vector<uint8_t> file =
         encoder(picture.pixels.data(), picture.width, picture.height, withAlpha);
@@ -176,7 +167,7 @@ int decode(const std::vector<std::string>& args) {
                      args[0].c_str());
         return 1;
     }
-    if (!writePng(args[1], picture, picture.depth == gfx::kAlphaPictureDepth)) return 1;
+    if (!writePicture(args[1], picture)) return 1;
     if (!picture.complete) {
         std::fprintf(stderr, "zelk-tool fdfe: warning: %s is damaged or cut short\n",
                      args[0].c_str());

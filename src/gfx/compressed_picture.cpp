@@ -102,11 +102,11 @@ void decodeFe(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* by
 bool decodeCompressedPicture(const uint8_t* bytes, size_t size, DecodedPicture& out) {
     out = DecodedPicture{};
     PictureHeader h = readPictureHeader(bytes, size);
-    if (h.kind == PictureKind::None || !pictureFits(h)) return false;
+    if (h.kind == CompressedFormat::None || !pictureFits(h)) return false;
 
     std::vector<uint32_t> buffer;
     bool complete = decodeToBuffer(
-        h, bytes, size, h.kind == PictureKind::Fd ? decodePictureFd : decodePictureFe, buffer);
+        h, bytes, size, h.kind == CompressedFormat::Fd ? decodePictureFd : decodePictureFe, buffer);
     if (buffer.empty()) return false;
 
     out.width = h.width;

@@ -19,10 +19,10 @@ constexpr int32_t kAlphaPictureDepth = 32;
 // inside its slack.
 constexpr int64_t kPictureSparePixels = 16;
 
-enum class PictureKind { None, Fd, Fe };
+enum class CompressedFormat { None, Fd, Fe };
 
 struct PictureHeader {
-    PictureKind kind = PictureKind::None;
+    CompressedFormat kind = CompressedFormat::None;
     int32_t depth = 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -33,8 +33,8 @@ inline PictureHeader readPictureHeader(const uint8_t* bytes, size_t size) {
     auto at = [&](size_t i) -> uint32_t { return i < size ? bytes[i] : 0; };
     PictureHeader h;
     if (at(0) == 'F') {
-        if (at(1) == 'D' || at(1) == 'd') h.kind = PictureKind::Fd;
-        if (at(1) == 'E' || at(1) == 'e') h.kind = PictureKind::Fe;
+        if (at(1) == 'D' || at(1) == 'd') h.kind = CompressedFormat::Fd;
+        if (at(1) == 'E' || at(1) == 'e') h.kind = CompressedFormat::Fe;
     }
     h.depth = static_cast<int8_t>(at(2));
     h.width = static_cast<int32_t>(at(4) | at(5) << 8);
