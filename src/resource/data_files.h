@@ -38,6 +38,9 @@ inline constexpr std::string_view kDefaultDiscMarker = "bgm256.atm";
 // raw cp932 or UTF-8 file names, nothing outside the folder they are looked up in).
 // Paths that the runtime builds itself (save folder, install folder) go through the
 // host-path functions instead.
+//
+// Not thread-safe: the main thread alone uses it (sound streaming threads work on the
+// bytes already loaded).
 class DataFiles {
   public:
     DataFiles();
