@@ -38,7 +38,6 @@ Value* makeReal(Runtime& rt, float f) {
     Value* v = allocValue(rt);
     if (v) {
         v->kind = kReal;
-        v->ref = nullptr;
         v->f = f;
     }
     return v;
@@ -69,7 +68,7 @@ Value* popRaw(ScriptTask& task) {
     return v;
 }
 
-void popTo(Runtime& rt, ScriptTask& task, int base) {
+void popTo(Runtime& rt, ScriptTask& task, intptr_t base) {
     if (base < 0) base = 0;
     while (task.top > base) releaseValue(rt, popRaw(task));
 }
@@ -396,7 +395,6 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t 
     Value* result = rt.pool.tryAlloc();
     if (!result) return false;
     result->kind = kInt;
-    result->ref = nullptr;
     result->i = n;
     task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
     task.valueStack[static_cast<size_t>(task.top - 2)] = result;
@@ -430,6 +428,32 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t 
     return true;
 }
 
+// The one-byte jumps with a plain integer condition and a valid label, done in place
+// with the same effect as the statements (both cells released, condition first).
+[[gnu::always_inline]] inline bool fastIfgoto(Runtime& rt, ScriptTask& task) {
+    if (task.top < 2 || !rt.commands.get(0x02)) return false;
+    Value* cond = task.valueStack[static_cast<size_t>(task.top - 1)];
+    Value* target = task.valueStack[static_cast<size_t>(task.top - 2)];
+    if (!cond || cond->kind != kInt || !target || target->kind != kLabel || target->i < 0) return false;
+    if (cond->i == 0) task.code.pc = target->i;
+    task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 2)] = nullptr;
+    task.top -= 2;
+    rt.pool.release(cond);
+    rt.pool.release(target);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool fastGoto(Runtime& rt, ScriptTask& task) {
+    if (task.top < 1 || !rt.commands.get(0x01)) return false;
+    Value* target = task.valueStack[static_cast<size_t>(task.top - 1)];
+    if (!target || target->kind != kLabel) return false;
+    task.code.pc = target->i;
+    task.valueStack[static_cast<size_t>(--task.top)] = nullptr;
+    rt.pool.release(target);
+    return true;
+}
+
 bool runTask(Runtime& rt, ScriptTask& task) {
     if (rt.quitFlag) return task.halted;
     const uint8_t* code = task.code.data;
@@ -446,7 +470,7 @@ bool runTask(Runtime& rt, ScriptTask& task) {
         const uint8_t op = code[p++];
         // Operand width of the instruction, checked against the end of the block.
         const int32_t width = kOperandWidth[op];
-        if (width > size - p) [[unlikely]] {
+        if (width != 0 && width > size - p) [[unlikely]] {
             task.code.pc = p;
             reportOutsideCode(rt, task, at);
             return task.halted;
@@ -479,7 +503,6 @@ bool runTask(Runtime& rt, ScriptTask& task) {
             Value* v = allocValue(rt);
             if (v) {
                 v->kind = (op & 0x0F) == 0x03 ? kLabel : kVarRef;
-                v->ref = nullptr;
                 v->i = n;
             }
             pushValue(rt, task, v);
@@ -502,8 +525,14 @@ bool runTask(Runtime& rt, ScriptTask& task) {
             return task.halted;
         }
         case 0xC0: task.code.pc = p; dispatchCommand(rt, task, 0x22); return task.halted;
-        case 0xC1: task.code.pc = p; dispatchCommand(rt, task, 0x02); return task.halted;
-        case 0xC2: task.code.pc = p; dispatchCommand(rt, task, 0x01); return task.halted;
+        case 0xC1:
+            task.code.pc = p;
+            if (!fastIfgoto(rt, task)) dispatchCommand(rt, task, 0x02);
+            return task.halted;
+        case 0xC2:
+            task.code.pc = p;
+            if (!fastGoto(rt, task)) dispatchCommand(rt, task, 0x01);
+            return task.halted;
         case 0xC3: task.code.pc = p; dispatchCommand(rt, task, 0x11); return task.halted;
         // Calls
         case 0x06: case 0x16: case 0x26: {
@@ -513,11 +542,8 @@ bool runTask(Runtime& rt, ScriptTask& task) {
         }
         default:
             if (op >= 0x80 && op <= 0xBF) {
-                if (op == 0x97) {
-                    if (!fastAssign(rt, task)) runOperator(rt, task, op);
-                } else if (!fastIntOperator(rt, task, op)) {
-                    runOperator(rt, task, op);
-                }
+                if (op == 0x97 ? fastAssign(rt, task) : fastIntOperator(rt, task, op)) continue;
+                runOperator(rt, task, op);
                 break;
             }
             task.code.pc = p;

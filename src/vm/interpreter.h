@@ -24,7 +24,6 @@ inline Value* makeInt(Runtime& rt, int32_t n) {
     Value* v = allocValue(rt);
     if (v) {
         v->kind = kInt;
-        v->ref = nullptr;
         v->i = n;
     }
     return v;
@@ -49,7 +48,7 @@ inline void pushString(Runtime& rt, ScriptTask& task, std::string_view s) {
 // Takes the top entry off the stack (nullptr when the stack is empty or the entry is).
 Value* popRaw(ScriptTask& task);
 // Releases the Values above `base`.
-void popTo(Runtime& rt, ScriptTask& task, int base);
+void popTo(Runtime& rt, ScriptTask& task, intptr_t base);
 
 // Argument readers.
 Value* ngetvarSlow(Runtime& rt, ScriptTask& task, bool follow);

@@ -3,6 +3,7 @@
 #include "vm/variables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,7 +37,9 @@ struct ScriptTask {
     ScriptCode code;
     VarTable vars;
     std::array<Value*, kValueStackSize> valueStack{};  // entries may be empty (nullptr)
-    int top = 0;
+    // Entries in use.  Wider than the Values' 32-bit payloads on purpose: a store into a
+    // Value then cannot alias it, so the interpreter keeps it in a register.
+    intptr_t top = 0;
     std::array<int32_t, kReturnStackSize> returnStack{};
     int returnDepth = 0;
     std::array<int32_t, kFrameStackSize> frameStack{};
@@ -49,7 +52,7 @@ struct ScriptTask {
     std::optional<std::string> name;  // cp932
     std::optional<std::string> tag;   // cp932
 
-    int frameBase() const { return frameStack[static_cast<size_t>(frameDepth - 1)]; }
+    intptr_t frameBase() const { return frameStack[static_cast<size_t>(frameDepth - 1)]; }
 };
 
 } // namespace zelk

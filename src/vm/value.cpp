@@ -42,7 +42,7 @@ void ValuePool::build(int32_t capacity) {
     if (capacity < 0) capacity = 0;
     // Which of the cells handed out so far are free again; the others are live.
     std::vector<bool> isFree(static_cast<size_t>(fresh_), false);
-    for (int32_t i = 0; i < freeTop_; ++i) isFree[freeStack_[i]->cell] = true;
+    for (intptr_t i = 0; i < freeTop_; ++i) isFree[freeStack_[i]->cell] = true;
     for (Value* v : dropped_) isFree[v->cell] = true;
     int32_t frontier = 0;  // one past the highest live cell
     for (int32_t n = 0; n < fresh_; ++n) {
@@ -72,7 +72,7 @@ void ValuePool::build(int32_t capacity) {
 void ValuePool::growFreeStack() {
     int32_t cap = std::max<int32_t>(4096, freeCap_ > INT32_MAX / 2 ? INT32_MAX : freeCap_ * 2);
     auto bigger = std::make_unique<Value*[]>(static_cast<size_t>(cap) + 1);
-    for (int32_t i = 0; i < freeTop_; ++i) bigger[i] = freeStack_[i];
+    for (intptr_t i = 0; i < freeTop_; ++i) bigger[i] = freeStack_[i];
     freeStack_ = std::move(bigger);
     freeCap_ = cap;
 }

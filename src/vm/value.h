@@ -78,14 +78,10 @@ public:
 
     // Takes a cell (previous contents left as they were), or nullptr when none is free.
     Value* tryAlloc() {
-        if (freeTop_ > 0) {
-            ++live_;
-            return freeStack_[--freeTop_];
-        }
+        if (freeTop_ > 0) return freeStack_[--freeTop_];
         if (fresh_ < capacity_) {
             // The free stack only ever holds cells handed out before: keep it as large.
             if (fresh_ >= freeCap_) growFreeStack();
-            ++live_;
             return cellAt(static_cast<uint32_t>(fresh_++));
         }
         return nullptr;
@@ -95,7 +91,6 @@ public:
     // cell's kind is not reset.
     [[gnu::always_inline]] void release(Value* v) {
         if (v->kind == kString) freeString(v);
-        --live_;
         if (v->cell < static_cast<uint32_t>(capacity_)) [[likely]]
             freeStack_[freeTop_++] = v;
         else
@@ -103,7 +98,10 @@ public:
     }
 
     int32_t capacity() const { return capacity_; }
-    int32_t live() const { return live_; }
+    // Cells handed out and not released.
+    int32_t live() const {
+        return static_cast<int32_t>(fresh_ - freeTop_ - static_cast<intptr_t>(dropped_.size()));
+    }
     // Number of cells whose kind is not -1.
     int32_t touchedCells() const;
     // Cell by number (for tests and diagnostics); the cell must exist.
@@ -128,12 +126,11 @@ private:
     std::vector<std::unique_ptr<Value[]>> chunks_;
     // Free stack above the never-used cells; room for every cell handed out so far.
     std::unique_ptr<Value*[]> freeStack_;
-    int32_t freeTop_ = 0;
+    intptr_t freeTop_ = 0;  // not a 32-bit type: Value stores never alias it
     int32_t freeCap_ = 0;
     std::vector<Value*> dropped_;   // released cells numbered capacity or above
     int32_t fresh_ = 0;             // cells below this number have been handed out
     int32_t capacity_ = 0;
-    int32_t live_ = 0;
 };
 
 // A new string's bytes: text followed by a NUL, length = text size + 1.
