@@ -50,6 +50,7 @@ public:
     void set(int32_t number, CommandHandler handler) {
         if (number >= 0 && number < kSize) handlers_[static_cast<size_t>(number)] = handler;
     }
+    void set(Cmd command, CommandHandler handler) { set(static_cast<int32_t>(command), handler); }
     CommandHandler get(int32_t number) const {
         return number >= 0 && number < kSize ? handlers_[static_cast<size_t>(number)] : nullptr;
     }

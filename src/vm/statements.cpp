@@ -284,31 +284,31 @@ void setWindowTitle(Runtime& rt, std::string_view text) {
 }
 
 void registerStatements(CommandTable& t) {
-    t.set(0x00, cmdGoto);
-    t.set(0x01, cmdGoto);
-    t.set(0x02, cmdIfgoto);
-    t.set(0x03, cmdNifgoto);
-    t.set(0x11, cmdReturn);
-    t.set(0x12, cmdEnd);
-    t.set(0x13, cmdChain);
-    t.set(0x14, cmdSpawn);
-    t.set(0x15, cmdTaskno);
-    t.set(0x16, cmdMark);
-    t.set(0x17, cmdTaskname);
-    t.set(0x18, cmdTitle);
-    t.set(0x19, cmdArgset);
-    t.set(0x1a, cmdDropframe);
-    t.set(0x1b, cmdRetaddr);
-    t.set(0x1c, cmdArgcount);
-    t.set(0x1d, cmdKindof);
-    t.set(0x1e, cmdRefset);
-    t.set(0x1f, cmdUnref);
-    t.set(0x20, cmdInt);
-    t.set(0x21, cmdDim);
-    t.set(0x22, cmdGlobal);
-    t.set(0x23, cmdDimsize);
-    t.set(0x24, cmdTagname);
-    t.set(0x25, cmdPool);
+    t.set(Cmd::c_goto, cmdGoto);
+    t.set(Cmd::c_goto1, cmdGoto);
+    t.set(Cmd::c_ifgoto, cmdIfgoto);
+    t.set(Cmd::c_nifgoto, cmdNifgoto);
+    t.set(Cmd::c_return, cmdReturn);
+    t.set(Cmd::c_end, cmdEnd);
+    t.set(Cmd::c_chain, cmdChain);
+    t.set(Cmd::c_spawn, cmdSpawn);
+    t.set(Cmd::c_taskno, cmdTaskno);
+    t.set(Cmd::c_mark, cmdMark);
+    t.set(Cmd::c_taskname, cmdTaskname);
+    t.set(Cmd::c_title, cmdTitle);
+    t.set(Cmd::c_argset, cmdArgset);
+    t.set(Cmd::c_dropframe, cmdDropframe);
+    t.set(Cmd::c_retaddr, cmdRetaddr);
+    t.set(Cmd::c_argcount, cmdArgcount);
+    t.set(Cmd::c_kindof, cmdKindof);
+    t.set(Cmd::c_refset, cmdRefset);
+    t.set(Cmd::c_unref, cmdUnref);
+    t.set(Cmd::c_int, cmdInt);
+    t.set(Cmd::c_dim, cmdDim);
+    t.set(Cmd::c_global, cmdGlobal);
+    t.set(Cmd::c_dimsize, cmdDimsize);
+    t.set(Cmd::c_tagname, cmdTagname);
+    t.set(Cmd::c_pool, cmdPool);
 }
 
 } // namespace zelk

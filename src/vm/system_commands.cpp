@@ -108,16 +108,16 @@ void cmdClosemode(Runtime& rt, ScriptTask& task) {
 } // namespace
 
 void registerSystemCommands(CommandTable& t) {
-    t.set(0x100, cmdWait);
-    t.set(0x102, cmdTimer);
-    t.set(0x103, cmdCpuspeed);
-    t.set(0x104, cmdMouse);
-    t.set(0x105, cmdCursor);
-    t.set(0x106, cmdInput);
-    t.set(0x107, cmdWaitframe);
-    t.set(0x108, cmdSetmouse);
-    t.set(0x109, cmdPump);
-    t.set(0x10a, cmdClosemode);
+    t.set(Cmd::c_wait, cmdWait);
+    t.set(Cmd::c_timer, cmdTimer);
+    t.set(Cmd::c_cpuspeed, cmdCpuspeed);
+    t.set(Cmd::c_mouse, cmdMouse);
+    t.set(Cmd::c_cursor, cmdCursor);
+    t.set(Cmd::c_input, cmdInput);
+    t.set(Cmd::c_waitframe, cmdWaitframe);
+    t.set(Cmd::c_setmouse, cmdSetmouse);
+    t.set(Cmd::c_pump, cmdPump);
+    t.set(Cmd::c_closemode, cmdClosemode);
 }
 
 } // namespace zelk
