@@ -2,66 +2,43 @@
 
 #include <cerrno>
 #include <iconv.h>
-#include <mutex>
 
 namespace zelk::platform {
 namespace {
 
-// One iconv descriptor per direction.  iconv_t is not thread-safe, so each use holds
-// the converter's lock; conversions are short and rare (messages, titles, names).
-class Converter {
-public:
-    Converter(const char* to, const char* from, std::string_view replacement)
-        : cd_(iconv_open(to, from)), replacement_(replacement) {}
-    ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-    }
-
-    std::string convert(std::string_view in) {
-        std::string out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            out.assign(in);
-            return out;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        char buf[1024];
-        while (srcLeft > 0) {
-            char* dst = buf;
-            size_t dstLeft = sizeof buf;
-            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            out.append(buf, static_cast<size_t>(dst - buf));
-            if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                // EILSEQ or EINVAL (cut-off sequence): replace one byte and go on.
-                out.append(replacement_);
-                ++src;
-                --srcLeft;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
-        char* dst = buf;
-        size_t dstLeft = sizeof buf;
-        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
-        out.append(buf, static_cast<size_t>(dst - buf));
+// Converts with a descriptor of its own, so that conversions share no state and may
+// run on any thread; they are short and rare (messages, titles, names).
+std::string convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement) {
+    std::string out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        out.assign(in);
         return out;
     }
-
-private:
-    iconv_t cd_;
-    std::string replacement_;
-    std::mutex mutex_;
-};
-
-Converter& toUtf8() {
-    static Converter c("UTF-8", "CP932", "\xEF\xBF\xBD");
-    return c;
-}
-Converter& toCp932() {
-    static Converter c("CP932", "UTF-8", "?");
-    return c;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[1024];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (cut-off sequence): replace one byte and go on.
+            out.append(replacement);
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    iconv_close(cd);
+    return out;
 }
 
 bool isAscii(std::string_view s) {
@@ -74,7 +51,7 @@ bool isAscii(std::string_view s) {
 
 std::string cp932ToUtf8(std::string_view cp932) {
     if (isAscii(cp932)) return std::string(cp932);
-    return toUtf8().convert(cp932);
+    return convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD");
 }
 
 std::string toDisplayLine(std::string_view cp932) {
@@ -94,7 +71,7 @@ std::string toDisplayLine(std::string_view cp932) {
 
 std::string utf8ToCp932(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    return toCp932().convert(utf8);
+    return convert("CP932", "UTF-8", utf8, "?");
 }
 
 } // namespace zelk::platform
