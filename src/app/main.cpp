@@ -1,8 +1,7 @@
 #include "app/game.h"
 #include "app/options.h"
+#include "app/platform_choice.h"
 #include "platform/clock.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/headless_ui.h"
 
 #include <cstdio>
 
@@ -24,10 +23,11 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<platform::Clock> clock =
         options->virtualClock ? platform::makeVirtualClock(0) : platform::makeRealClock();
-    // Until the windowed platform exists every run is headless.
-    platform::HeadlessUi ui(stderr, options->answer);
-    platform::HeadlessInput input;
-    platform::HeadlessDisplay display;
-    platform::Platform p{clock.get(), &ui, &input, &display};
+    app::PlatformChoice chosen;
+    if (!chosen.choose(*options, *clock, error)) {
+        std::fprintf(stderr, "zelk: %s\n", error.c_str());
+        return app::kExitUsage;
+    }
+    platform::Platform p = chosen.services(clock.get());
     return app::runGame(*options, p);
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace zelk::platform {
+
+class WindowEvents;
 
 // Where the composed game screen is shown: the main window (or, in full screen, the
 // display).  The compositor hands it the changed box of the screen image; everything
@@ -35,6 +38,30 @@ public:
     virtual bool fullScreen() = 0;
     // Offset of the game screen inside the window's client area or the display.
     virtual void centringOffset(int& x, int& y) = 0;
+
+    // The rest has defaults for platforms without a real window.
+
+    // Opens the main window with its title (cp932), showing a game screen of
+    // width x height until the first `screen` sets another size.
+    virtual bool openMainWindow(std::string_view /*titleCp932*/, int /*width*/, int /*height*/) {
+        return true;
+    }
+    // The receiver of the main window's events (nullptr: none).  Events arrive while
+    // the user interface pumps messages.
+    virtual void setWindowEvents(WindowEvents* /*events*/) {}
+    // Places the window for the current mode and repaints it from the last picture:
+    // in window mode a window whose client area shows the game screen, centred on the
+    // desktop; in full screen the whole display, with the game screen drawn at the
+    // centring offset (game-screen pixels).
+    virtual void placeWindow(int /*centringX*/, int /*centringY*/) {}
+    // The size of the display that full screen covers, in game-screen pixels (the
+    // platform may draw full screen at its own scale).
+    virtual void fullScreenDisplaySize(int& width, int& height) {
+        primaryDisplaySize(width, height);
+    }
+    // The window's icon: the game's, or the one shown while the game is paused.
+    enum class Icon { Game, Paused };
+    virtual void setWindowIcon(Icon /*icon*/) {}
 };
 
 } // namespace zelk::platform

@@ -1,0 +1,48 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <cstdlib>
+
+namespace zelk::platform::sdl {
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+SdlPlatform::Session::~Session() {
+    SDL_Quit();
+}
+
+SdlPlatform::SdlPlatform(int scale) : window_(scale) {}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::open(int scale, std::string& error) {
+    // The close button only asks the game (no quit event of SDL's own); a desktop full
+    // screen stays when another window takes the focus; the picture is scaled by whole
+    // pixels; the input method draws its own composition window.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    // Joysticks are optional.
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform(scale));
+}
+
+bool SdlPlatform::replay(std::string_view scriptText, Clock& clock, PresetAnswer answer,
+                         std::string& error) {
+    auto script = parseEventScript(scriptText, error);
+    if (!script) return false;
+    ui_.replay(std::move(*script), clock, stderr, answer);
+    return true;
+}
+
+} // namespace zelk::platform::sdl

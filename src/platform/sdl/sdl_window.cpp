@@ -1,0 +1,311 @@
+#include "platform/sdl/sdl_window.h"
+
+#include "platform/sdl/drawn_images.h"
+#include "platform/text_codec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zelk::platform::sdl {
+
+int fitScale(int displayWidth, int displayHeight, int gameWidth, int gameHeight) {
+    if (gameWidth <= 0 || gameHeight <= 0) return 1;
+    return std::max(1, std::min(displayWidth / gameWidth, displayHeight / gameHeight));
+}
+
+int toClient(int physical, int scale) {
+    return physical >= 0 ? physical / scale : -((-physical + scale - 1) / scale);
+}
+
+SdlWindow::SdlWindow(int scale) : windowScale_(std::max(1, scale)) {}
+
+SdlWindow::~SdlWindow() {
+    destroyTexture();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::openMainWindow(std::string_view titleCp932, int width, int height) {
+    titleUtf8_ = cp932ToUtf8(titleCp932);
+    if (width > 0 && height > 0) {
+        gameWidth_ = width;
+        gameHeight_ = height;
+    }
+    if (ensureOpen()) return true;
+    std::fprintf(stderr, "zelk: cannot open the window: %s\n", SDL_GetError());
+    return false;
+}
+
+bool SdlWindow::ensureOpen() {
+    if (window_) return true;
+    if (destroyed_) return false;
+    window_ =
+        SDL_CreateWindow(titleUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         gameWidth_ * windowScale_, gameHeight_ * windowScale_, SDL_WINDOW_SHOWN);
+    if (!window_) return false;
+    // Any renderer will do: the picture is one texture drawn at an integer scale.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    setWindowIcon(Icon::Game);
+    SDL_RaiseWindow(window_);
+    active_ = true;
+    redraw();
+    return true;
+}
+
+bool SdlWindow::makeTexture(int width, int height) {
+    destroyTexture();
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_) return false;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = width;
+    textureHeight_ = height;
+    // A new texture's contents are undefined: the screen starts black.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < height; ++y)
+            std::memset(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch, 0,
+                        static_cast<size_t>(width) * 4);
+        SDL_UnlockTexture(texture_);
+    }
+    return true;
+}
+
+void SdlWindow::destroyTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+}
+
+bool SdlWindow::setScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    gameWidth_ = width;
+    gameHeight_ = height;
+    if (!ensureOpen() || !makeTexture(width, height)) return false;
+    if (!fullScreen_) sizeWindowToGame();
+    redraw();
+    return true;
+}
+
+void SdlWindow::present(const uint32_t* image, int width, int height, int x0, int y0, int x1,
+                        int y1) {
+    if (!ensureOpen()) return;
+    if ((!texture_ || textureWidth_ != width || textureHeight_ != height) &&
+        !makeTexture(width, height))
+        return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width - 1);
+    y1 = std::min(y1, height - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const SDL_Rect box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &box, &pixels, &pitch) != 0) return;
+    // The screen image stores its rows bottom-up; the texture top-down.  The alpha byte
+    // lands in the texture's unused byte.
+    for (int row = 0; row < box.h; ++row) {
+        const uint32_t* src = image + static_cast<size_t>(height - 1 - (y0 + row)) * width + x0;
+        std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(row) * pitch, src,
+                    static_cast<size_t>(box.w) * 4);
+    }
+    SDL_UnlockTexture(texture_);
+    presented_ = true;
+    redraw();
+}
+
+SDL_Rect SdlWindow::pictureRect() const {
+    const int s = scale();
+    return {centringX_ * s, centringY_ * s, textureWidth_ * s, textureHeight_ * s};
+}
+
+void SdlWindow::drawPicture() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+        const SDL_Rect rect = pictureRect();
+        SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+    }
+}
+
+void SdlWindow::redraw() {
+    if (!renderer_) return;
+    drawPicture();
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::readClientArea(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    drawPicture();
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           pixels.data(), width * 4) == 0;
+    SDL_RenderPresent(renderer_);
+    for (uint32_t& p : pixels)
+        p &= 0x00FFFFFFu;
+    return read;
+}
+
+// The game screen as the window shows it: one pixel of each scale block.
+bool SdlWindow::readPicture(std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> area;
+    int width = 0, height = 0;
+    if (!texture_ || !readClientArea(area, width, height)) return false;
+    const SDL_Rect rect = pictureRect();
+    const int s = scale();
+    pixels.assign(static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_), 0);
+    for (int y = 0; y < textureHeight_; ++y)
+        for (int x = 0; x < textureWidth_; ++x) {
+            const int px = rect.x + x * s, py = rect.y + y * s;
+            if (px < width && py < height)
+                pixels[static_cast<size_t>(y) * textureWidth_ + x] =
+                    area[static_cast<size_t>(py) * width + px];
+        }
+    return true;
+}
+
+bool SdlWindow::shownPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (window_ && presented_ && readPicture(pixels)) {
+        width = textureWidth_;
+        height = textureHeight_;
+        return true;
+    }
+    if (finalPicture_.empty()) return false;
+    pixels = finalPicture_;
+    width = finalWidth_;
+    height = finalHeight_;
+    return true;
+}
+
+void SdlWindow::destroy() {
+    if (window_ && presented_ && readPicture(finalPicture_)) {
+        finalWidth_ = textureWidth_;
+        finalHeight_ = textureHeight_;
+    }
+    destroyTexture();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    destroyed_ = true;
+    active_ = false;
+}
+
+void SdlWindow::desktopSize(int& width, int& height) const {
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+        width = gameWidth_;
+        height = gameHeight_;
+        return;
+    }
+    width = mode.w;
+    height = mode.h;
+}
+
+void SdlWindow::primaryDisplaySize(int& width, int& height) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        width = height = 0;
+    }
+}
+
+void SdlWindow::virtualScreenSize(int& width, int& height) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        if (i == 0 || r.x < left) left = r.x;
+        if (i == 0 || r.y < top) top = r.y;
+        right = std::max(right, r.x + r.w);
+        bottom = std::max(bottom, r.y + r.h);
+    }
+    width = right - left;
+    height = bottom - top;
+}
+
+int SdlWindow::desktopDepth() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // A 32-bit pixel with an unused byte counts as 32 bits, as Windows reports it.
+    return SDL_BYTESPERPIXEL(mode.format) == 4 ? 32
+                                               : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+}
+
+void SdlWindow::fullScreenDisplaySize(int& width, int& height) {
+    int w = 0, h = 0;
+    desktopSize(w, h);
+    const int s = fitScale(w, h, gameWidth_, gameHeight_);
+    width = w / s;
+    height = h / s;
+}
+
+bool SdlWindow::setFullScreen(bool on) {
+    if (!ensureOpen()) return false;
+    if (on) {
+        int w = 0, h = 0;
+        desktopSize(w, h);
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        fullScreenScale_ = fitScale(w, h, gameWidth_, gameHeight_);
+        fullScreen_ = true;
+        return true;
+    }
+    if (fullScreen_) SDL_SetWindowFullscreen(window_, 0);
+    fullScreen_ = false;
+    centringX_ = centringY_ = 0;
+    // A window the user maximised comes back to the game screen's size.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+    sizeWindowToGame();
+    redraw();
+    return true;
+}
+
+void SdlWindow::sizeWindowToGame() {
+    SDL_SetWindowSize(window_, gameWidth_ * windowScale_, gameHeight_ * windowScale_);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void SdlWindow::centringOffset(int& x, int& y) {
+    x = centringX_;
+    y = centringY_;
+}
+
+void SdlWindow::placeWindow(int centringX, int centringY) {
+    centringX_ = centringX;
+    centringY_ = centringY;
+    if (!window_) return;
+    if (!fullScreen_) sizeWindowToGame();
+    redraw();
+}
+
+void SdlWindow::setTitle(std::string_view cp932) {
+    titleUtf8_ = cp932ToUtf8(cp932);
+    if (window_) SDL_SetWindowTitle(window_, titleUtf8_.c_str());
+}
+
+void SdlWindow::setWindowIcon(Icon icon) {
+    if (!window_) return;
+    DrawnImage image = gameIcon(icon == Icon::Paused);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height, 32,
+                                           image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace zelk::platform::sdl
