@@ -38,14 +38,21 @@ int keypadCharacter(SDL_Keycode sym, bool numLock) {
 } // namespace
 
 std::vector<uint16_t> cp932Characters(std::string_view utf8) {
-    const std::string bytes = utf8ToCp932(utf8);
     std::vector<uint16_t> out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (isCp932Lead(b) && i + 1 < bytes.size())
-            out.push_back(static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(bytes[++i])));
+    while (!utf8.empty()) {
+        // One UTF-8 sequence at a time, so that a character cp932 lacks gives one '?'.
+        size_t n = 1;
+        if (static_cast<unsigned char>(utf8[0]) >= 0x80)
+            while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) ++n;
+        const std::string bytes = utf8ToCp932(utf8.substr(0, n));
+        utf8.remove_prefix(n);
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        if (bytes.size() == 1)
+            out.push_back(lead);
+        else if (bytes.size() == 2 && isCp932Lead(lead))
+            out.push_back(static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[1])));
         else
-            out.push_back(b);
+            out.push_back('?');
     }
     return out;
 }
