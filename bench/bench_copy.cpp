@@ -55,8 +55,12 @@ Frame randomFrame(int32_t w, int32_t h, bool alpha, uint32_t seed) {
     return f;
 }
 
-int32_t width(const benchmark::State& s) { return static_cast<int32_t>(s.range(0)); }
-int32_t height(const benchmark::State& s) { return static_cast<int32_t>(s.range(1)); }
+int32_t width(const benchmark::State& s) {
+    return static_cast<int32_t>(s.range(0));
+}
+int32_t height(const benchmark::State& s) {
+    return static_cast<int32_t>(s.range(1));
+}
 void countPixels(benchmark::State& s) {
     int64_t pixels = int64_t(width(s)) * height(s);
     s.SetItemsProcessed(s.iterations() * pixels);
@@ -119,13 +123,14 @@ void pixmanBench(benchmark::State& state, pixman_op_t op, bool sourceAlpha, int 
     if (sourceAlpha)
         for (int64_t i = 0; i < int64_t(w) * h; ++i) {
             uint32_t a = s[i] >> 24, v = a << 24;
-            for (int shift = 0; shift < 24; shift += 8) v |= (((s[i] >> shift) & 0xFF) * a / 255) << shift;
+            for (int shift = 0; shift < 24; shift += 8)
+                v |= (((s[i] >> shift) & 0xFF) * a / 255) << shift;
             s[i] = v;
         }
-    pixman_image_t* src = pixman_image_create_bits(sourceAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w, h,
-                                                   s, w * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h,
-                                                   reinterpret_cast<uint32_t*>(dstFrame.pixels), w * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(sourceAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w, h, s, w * 4);
+    pixman_image_t* dst = pixman_image_create_bits(
+        PIXMAN_x8r8g8b8, w, h, reinterpret_cast<uint32_t*>(dstFrame.pixels), w * 4);
     pixman_image_t* mask = nullptr;
     if (maskAlpha >= 0) {
         pixman_color_t c{0, 0, 0, static_cast<uint16_t>(maskAlpha * 257)};
@@ -140,9 +145,15 @@ void pixmanBench(benchmark::State& state, pixman_op_t op, bool sourceAlpha, int 
     pixman_image_unref(dst);
     countPixels(state);
 }
-void BM_PixmanSrc(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_SRC, false, -1); }
-void BM_PixmanOver(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_OVER, true, -1); }
-void BM_PixmanOverMask(benchmark::State& s) { pixmanBench(s, PIXMAN_OP_OVER, false, 100); }
+void BM_PixmanSrc(benchmark::State& s) {
+    pixmanBench(s, PIXMAN_OP_SRC, false, -1);
+}
+void BM_PixmanOver(benchmark::State& s) {
+    pixmanBench(s, PIXMAN_OP_OVER, true, -1);
+}
+void BM_PixmanOverMask(benchmark::State& s) {
+    pixmanBench(s, PIXMAN_OP_OVER, false, 100);
+}
 #endif
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -151,7 +162,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Copy, whole, 2, 0)->Name("copy/copy whole rows")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Copy, inner, 2, 8)->Name("copy/copy rows less 8 columns each side")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, inner, 2, 8)
+    ->Name("copy/copy rows less 8 columns each side")
+    ->Apply(sizes);
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
 #endif

@@ -62,7 +62,8 @@ std::unique_ptr<Frame> readBmp(const std::string& path) {
     gfx::PictureSize size = gfx::pictureSize(bytes.data(), bytes.size());
     auto frame = std::make_unique<Frame>();
     if (!gfx::allocateFrameStorage(*frame, size.width, size.height, 32))
-        return fail(path + ": unusable size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        return fail(path + ": unusable size " + std::to_string(size.width) + "x" +
+                    std::to_string(size.height));
     // The decoder reports changed areas to a runtime; a bare one without subsystems
     // takes them.
     platform::ManualClock clock;
@@ -91,7 +92,8 @@ bool writeBmp(Frame& picture, const std::string& path) {
     picture.hasAlpha = binary ? 0 : 1;
     std::vector<uint8_t> file = gfx::encodeBmp(picture);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out) std::fprintf(stderr, "zelk-tool pic: cannot write %s\n", path.c_str());
     return static_cast<bool>(out);
 }
@@ -113,8 +115,8 @@ bool writePngFile(Frame& picture, const std::string& path) {
 
 struct Format {
     const char* extension;
-    Reader read;   // nullptr: cannot be read
-    Writer write;  // nullptr: cannot be written
+    Reader read;  // nullptr: cannot be read
+    Writer write; // nullptr: cannot be written
 };
 
 const Format kFormats[] = {
@@ -140,11 +142,13 @@ int picMain(const std::vector<std::string>& args) {
     const Format* in = formatOf(args[0]);
     const Format* out = formatOf(args[1]);
     if (!in || !in->read) {
-        std::fprintf(stderr, "zelk-tool pic: cannot read this kind of file: %s\n%s", args[0].c_str(), kUsage);
+        std::fprintf(stderr, "zelk-tool pic: cannot read this kind of file: %s\n%s",
+                     args[0].c_str(), kUsage);
         return 2;
     }
     if (!out || !out->write) {
-        std::fprintf(stderr, "zelk-tool pic: cannot write this kind of file: %s\n%s", args[1].c_str(), kUsage);
+        std::fprintf(stderr, "zelk-tool pic: cannot write this kind of file: %s\n%s",
+                     args[1].c_str(), kUsage);
         return 2;
     }
     std::unique_ptr<Frame> picture = in->read(args[0]);

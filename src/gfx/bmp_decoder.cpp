@@ -7,18 +7,24 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr size_t kHeaderSize = 54;           // file header and information header
-constexpr size_t kPaletteSize = 256 * 4;     // blue, green, red, reserved per entry
+constexpr size_t kHeaderSize = 54;       // file header and information header
+constexpr size_t kPaletteSize = 256 * 4; // blue, green, red, reserved per entry
 
-uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+uint32_t le16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+uint32_t le32(const uint8_t* p) {
+    return le16(p) | le16(p + 2) << 16;
+}
 
-constexpr bool pureBlue(uint32_t v) { return (v & 0xFFFFFF) == 0x0000FF; }
+constexpr bool pureBlue(uint32_t v) {
+    return (v & 0xFFFFFF) == 0x0000FF;
+}
 
 } // namespace
 
-void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes,
-               size_t size, int32_t m1, int32_t m2) {
+void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes, size_t size,
+               int32_t m1, int32_t m2) {
     // Header fields the file does not hold read as 0 (an empty picture).
     auto field = [&](size_t at, size_t width) -> uint32_t {
         if (at + width > size) return 0;
@@ -43,9 +49,11 @@ void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* b
             // Offset of the row in the file; anything the file does not hold is skipped,
             // pixel by pixel, so a file cut short draws what it has.
             unsigned __int128 rowStart =
-                dataStart + static_cast<unsigned __int128>(height - 1 - r) * static_cast<uint64_t>(pitch);
+                dataStart +
+                static_cast<unsigned __int128>(height - 1 - r) * static_cast<uint64_t>(pitch);
             if (rowStart >= size) continue;
-            const int64_t available = static_cast<int64_t>((size - static_cast<size_t>(rowStart)) / bytesPerPixel);
+            const int64_t available =
+                static_cast<int64_t>((size - static_cast<size_t>(rowStart)) / bytesPerPixel);
             const int64_t end = std::min(c1, available);
             const uint8_t* row = bytes + static_cast<size_t>(rowStart);
             const auto fy = static_cast<int32_t>(y + r);
@@ -74,7 +82,7 @@ void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* b
                     if (pureBlue(value)) continue;
                     value |= 0xFF000000u;
                     break;
-                default:  // 32
+                default: // 32
                     value = le32(p);
                     if (m1 != m2) {
                         plotPixel(frame, fx, fy, value);

@@ -12,7 +12,7 @@ namespace zelk::gfx {
 // and blended by its alpha bytes otherwise.  Only width, height and bit count of the
 // header are used.  Never reads outside the `size` bytes given: rows the file does not
 // hold are left out.
-void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes,
-               size_t size, int32_t m1, int32_t m2);
+void decodeBmp(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes, size_t size,
+               int32_t m1, int32_t m2);
 
 } // namespace zelk::gfx

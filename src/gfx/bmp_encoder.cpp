@@ -11,21 +11,23 @@ std::vector<uint8_t> encodeBmp(const Frame& frame) {
     const size_t dataStart = bits == 8 ? 54 + 1024 : 54;
     std::vector<uint8_t> file(dataStart + pitch * static_cast<size_t>(frame.height), 0);
     auto put = [&file](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     file[0] = 'B';
     file[1] = 'M';
     put(2, static_cast<uint32_t>(file.size()), 4);
     put(10, static_cast<uint32_t>(dataStart), 4);
-    put(14, 40, 4);  // information header size
+    put(14, 40, 4); // information header size
     put(18, static_cast<uint32_t>(frame.width), 4);
     put(22, static_cast<uint32_t>(frame.height), 4);
-    put(26, 1, 2);   // planes
+    put(26, 1, 2); // planes
     put(28, static_cast<uint32_t>(bits), 2);
     put(34, static_cast<uint32_t>(pitch * static_cast<size_t>(frame.height)), 4);
     if (bits == 8) {
-        put(46, 256, 4);  // colours used
-        for (size_t i = 0; i < 256; ++i) put(54 + 4 * i, frame.palette[i] & 0x00FFFFFF, 4);
+        put(46, 256, 4); // colours used
+        for (size_t i = 0; i < 256; ++i)
+            put(54 + 4 * i, frame.palette[i] & 0x00FFFFFF, 4);
     }
     // File rows are bottom-up like the frame's, so file row k is stored row k.
     for (int32_t k = 0; k < frame.height; ++k) {

@@ -117,18 +117,22 @@ bool readConversionTable(Runtime& rt, ScriptTask& task, std::array<uint32_t, 256
     Variable* v = ngetbody(rt, task);
     if (!v) return false;
     if (v->dim0 == 0 || v->slotCount != 256) {
-        scriptError(rt, task,
-                    format(sj("変換テーブルは要素数256の配列でなければなりません(要素数%u)").c_str(),
-                           v->dim0 == 0 ? 1u : v->slotCount),
-                    "cnvcopy");
+        scriptError(
+            rt, task,
+            format(sj("変換テーブルは要素数256の配列でなければなりません(要素数%u)").c_str(),
+                   v->dim0 == 0 ? 1u : v->slotCount),
+            "cnvcopy");
         return false;
     }
     for (size_t i = 0; i < 256; ++i) {
         const Value* e = v->slots[i];
         int32_t n = 0;
-        if (e && e->kind == kInt) n = e->i;
-        else if (e && e->kind == kReal) n = static_cast<int32_t>(e->f);
-        else if (e && e->kind == kString && e->s) n = toIntLikeAtoi(e->s->text());
+        if (e && e->kind == kInt)
+            n = e->i;
+        else if (e && e->kind == kReal)
+            n = static_cast<int32_t>(e->f);
+        else if (e && e->kind == kString && e->s)
+            n = toIntLikeAtoi(e->s->text());
         table[i] = static_cast<uint32_t>(n);
     }
     return true;

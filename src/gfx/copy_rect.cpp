@@ -12,7 +12,8 @@ namespace {
 // written, which is the result the pixel order defines; every other case is a memmove.
 void copyBytesForward(uint8_t* dst, const uint8_t* src, size_t n) {
     if (dst > src && dst < src + n) {
-        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
     } else {
         std::memmove(dst, src, n);
     }
@@ -29,13 +30,15 @@ void copyRaw(const Frame& src, Frame& dst, const CopyArea& a) {
     if (overlapping(src, dst, a)) {
         // Image rows from the top, as the pixel order defines.
         for (int32_t r = 0; r < a.h; ++r)
-            copyBytesForward(dst.row(a.dy + r) + a.dx * bpp, src.row(a.sy + r) + a.sx * bpp, rowBytes);
+            copyBytesForward(dst.row(a.dy + r) + a.dx * bpp, src.row(a.sy + r) + a.sx * bpp,
+                             rowBytes);
         return;
     }
     // Independent rows: whole frame-wide bands are one block, other rows go in storage
     // order (the bottom image row first), which memory reads best.
     if (static_cast<int64_t>(rowBytes) == src.pitch() && src.pitch() == dst.pitch()) {
-        std::memcpy(dst.row(a.dy + a.h - 1), src.row(a.sy + a.h - 1), rowBytes * static_cast<size_t>(a.h));
+        std::memcpy(dst.row(a.dy + a.h - 1), src.row(a.sy + a.h - 1),
+                    rowBytes * static_cast<size_t>(a.h));
         return;
     }
     for (int32_t r = a.h - 1; r >= 0; --r)
@@ -51,8 +54,8 @@ void convertPixels(const Frame& src, Frame& dst, const CopyArea& a) {
 
 } // namespace
 
-void copyRect(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-              int32_t dy, int32_t w, int32_t h) {
+void copyRect(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+              int32_t w, int32_t h) {
     CopyArea a{sx, sy, dx, dy, w, h};
     clipCopy(src, dst, a);
     if (a.w < 0 || a.h < 0) return;

@@ -8,8 +8,12 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr bool pureBlue(uint32_t v) { return (v & 0xFFFFFF) == 0x0000FF; }
-bool withAlpha(const Frame& f) { return f.depth == 32 && f.hasAlpha; }
+constexpr bool pureBlue(uint32_t v) {
+    return (v & 0xFFFFFF) == 0x0000FF;
+}
+bool withAlpha(const Frame& f) {
+    return f.depth == 32 && f.hasAlpha;
+}
 
 struct Origin {
     int64_t x, y;
@@ -18,17 +22,18 @@ struct Origin {
 // Moves the origins together until each of the first `constraining` lies inside its
 // frame, and cuts the size to what fits in those frames (the two-frame rule of
 // clipCopy extended to three origins).
-void clipOrigins(const Frame* const* frames, Origin* o, int constraining, int64_t& w,
-                 int64_t& h) {
+void clipOrigins(const Frame* const* frames, Origin* o, int constraining, int64_t& w, int64_t& h) {
     for (int i = 0; i < constraining; ++i) {
         if (o[i].x < 0) {
             int64_t shift = -o[i].x;
-            for (int k = 0; k < 3; ++k) o[k].x += shift;
+            for (int k = 0; k < 3; ++k)
+                o[k].x += shift;
             w -= shift;
         }
         if (o[i].y < 0) {
             int64_t shift = -o[i].y;
-            for (int k = 0; k < 3; ++k) o[k].y += shift;
+            for (int k = 0; k < 3; ++k)
+                o[k].y += shift;
             h -= shift;
         }
     }
@@ -56,12 +61,12 @@ uint32_t fadeAlphaOverAlpha(uint32_t d, uint32_t u, int32_t weight) {
 }
 
 // Case 4: the destination is src1.
-void fadeInto(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src2, int32_t x2,
-              int32_t y2, int32_t w, int32_t h, int32_t weight) {
+void fadeInto(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src2, int32_t x2, int32_t y2,
+              int32_t w, int32_t h, int32_t weight) {
     // A frame faded into itself goes pixel by pixel (the scalar forms read each source
     // pixel before writing its destination).
-    const rows::RowForm form = rt.gfx && &src2 != &dst ? rows::rowForm(gfxState(rt))
-                                                       : rows::RowForm::Scalar;
+    const rows::RowForm form =
+        rt.gfx && &src2 != &dst ? rows::rowForm(gfxState(rt)) : rows::RowForm::Scalar;
     const bool dA = withAlpha(dst), uA = withAlpha(src2);
     // Rows of different frames go in storage order (bottom image row first), which
     // memory reads best; a frame faded into itself goes from the top.
@@ -112,9 +117,9 @@ uint32_t mixTwoWithAlpha(uint32_t x, uint32_t y, int32_t weight) {
 // Case 5b: all three with alpha; every destination pixel of the rectangle is written,
 // also where a source lies outside its frame.  Weight 256 is taken as 255 (all of
 // src2): the 255-based formula would give src1 a negative share and an alpha of 256.
-void fadeThreeWithAlpha(Frame& dst, int64_t dx, int64_t dy, const Frame& s1, int64_t x1,
-                        int64_t y1, const Frame& s2, int64_t x2, int64_t y2, int64_t w,
-                        int64_t h, int32_t weight) {
+void fadeThreeWithAlpha(Frame& dst, int64_t dx, int64_t dy, const Frame& s1, int64_t x1, int64_t y1,
+                        const Frame& s2, int64_t x2, int64_t y2, int64_t w, int64_t h,
+                        int32_t weight) {
     weight = std::min(weight, 255);
     auto at = [](const Frame& f, int64_t x, int64_t y, uint32_t& v) {
         if (x < 0 || y < 0 || x >= f.width || y >= f.height) return false;
@@ -130,7 +135,8 @@ void fadeThreeWithAlpha(Frame& dst, int64_t dx, int64_t dy, const Frame& s1, int
             if (in1 && in2)
                 out = mixTwoWithAlpha(x, y, weight);
             else if (in1)
-                out = (x & 0xFFFFFF) | (((x >> 24) * static_cast<uint32_t>(255 - weight) / 255) << 24);
+                out = (x & 0xFFFFFF) |
+                      (((x >> 24) * static_cast<uint32_t>(255 - weight) / 255) << 24);
             else if (in2)
                 out = (y & 0xFFFFFF) | (((y >> 24) * static_cast<uint32_t>(weight) / 255) << 24);
             d[j] = out;
@@ -140,9 +146,8 @@ void fadeThreeWithAlpha(Frame& dst, int64_t dx, int64_t dy, const Frame& s1, int
 
 } // namespace
 
-void crossFade(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src1, int32_t x1,
-               int32_t y1, Frame& src2, int32_t x2, int32_t y2, int32_t w, int32_t h,
-               int32_t weight) {
+void crossFade(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src1, int32_t x1, int32_t y1,
+               Frame& src2, int32_t x2, int32_t y2, int32_t w, int32_t h, int32_t weight) {
     weight = std::clamp(weight, 0, 256);
     Frame* s1 = &src1;
     Frame* s2 = &src2;
@@ -179,7 +184,7 @@ void crossFade(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, Frame& src1, int
         auto px = [&](int k) { return static_cast<int32_t>(o[k].x); };
         auto py = [&](int k) { return static_cast<int32_t>(o[k].y); };
         for (int32_t k = 0; k < ch; ++k) {
-            const auto r = static_cast<int32_t>(ch - 1 - k);  // storage order
+            const auto r = static_cast<int32_t>(ch - 1 - k); // storage order
             if (all32) {
                 uint32_t* d = dst.row32(py(0) + r) + px(0);
                 const uint32_t* a = s1->row32(py(1) + r) + px(1);

@@ -15,7 +15,7 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr size_t kWindowTitleBytes = 1023;  // the title buffer holds 1024 with the NUL
+constexpr size_t kWindowTitleBytes = 1023; // the title buffer holds 1024 with the NUL
 
 uint32_t colourArg(Runtime& rt, ScriptTask& task) {
     return static_cast<uint32_t>(ngetint(rt, task));
@@ -56,8 +56,12 @@ void fillCommand(Runtime& rt, ScriptTask& task, std::string_view label) {
     Frame* f = frameCheck(rt, task, ngetint(rt, task), label);
     if (f) Fill(rt, *f, x, y, w, h, colour);
 }
-void cmdFull(Runtime& rt, ScriptTask& task) { fillCommand<fillRect>(rt, task, "full"); }
-void cmdFulla(Runtime& rt, ScriptTask& task) { fillCommand<fillBlend>(rt, task, "fulla"); }
+void cmdFull(Runtime& rt, ScriptTask& task) {
+    fillCommand<fillRect>(rt, task, "full");
+}
+void cmdFulla(Runtime& rt, ScriptTask& task) {
+    fillCommand<fillBlend>(rt, task, "fulla");
+}
 
 void cmdClip(Runtime& rt, ScriptTask& task) {
     int32_t selector = ngetint(rt, task);
@@ -65,19 +69,30 @@ void cmdClip(Runtime& rt, ScriptTask& task) {
     if (!f) return;
     ContentBounds b = contentBounds(*f);
     switch (selector) {
-    case 0: pushInt(rt, task, b.minX); break;
-    case 1: pushInt(rt, task, b.minY); break;
-    case 2: pushInt(rt, task, b.maxX); break;
-    case 3: pushInt(rt, task, b.maxY); break;
+    case 0:
+        pushInt(rt, task, b.minX);
+        break;
+    case 1:
+        pushInt(rt, task, b.minY);
+        break;
+    case 2:
+        pushInt(rt, task, b.maxX);
+        break;
+    case 3:
+        pushInt(rt, task, b.maxY);
+        break;
     case 4: {
         Variable* v = ngetbody(rt, task);
         if (!v) return;
         rt.store.reshapeEmpty(*v, 4);
         const int32_t values[4] = {b.minX, b.minY, b.maxX, b.maxY};
-        for (int i = 0; i < 4; ++i) v->slots[i] = makeInt(rt, values[i]);
+        for (int i = 0; i < 4; ++i)
+            v->slots[i] = makeInt(rt, values[i]);
         break;
     }
-    default: pushInt(rt, task, -1); break;
+    default:
+        pushInt(rt, task, -1);
+        break;
     }
 }
 
@@ -105,11 +120,12 @@ void cmdCapture(Runtime& rt, ScriptTask& task) {
             int64_t px = x + (j * w) / columns, py = y + (i * h) / rows;
             uint32_t v = 0xFFFFFFFFu;
             if (px >= 0 && py >= 0 && px < f->width && py < f->height)
-                v = static_cast<uint32_t>(readPixel(*f, static_cast<int32_t>(px),
-                                                    static_cast<int32_t>(py))) |
+                v = static_cast<uint32_t>(
+                        readPixel(*f, static_cast<int32_t>(px), static_cast<int32_t>(py))) |
                     0xFF000000u;
             size_t at = static_cast<size_t>(4 * (i * columns + j));
-            for (int k = 0; k < 4; ++k) data[at + k] = static_cast<char>(v >> (8 * k));
+            for (int k = 0; k < 4; ++k)
+                data[at + k] = static_cast<char>(v >> (8 * k));
         }
     pushString(rt, task, data);
 }
@@ -131,8 +147,10 @@ void cmdDrawBlock(Runtime& rt, ScriptTask& task) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(data->s->data);
         const int64_t available = std::max<int32_t>(data->s->length, 0);
         // Only the part of the block that lies on the frame is walked.
-        const int64_t i0 = std::max<int64_t>(0, -int64_t(y)), i1 = std::min<int64_t>(h, int64_t(f->height) - y);
-        const int64_t j0 = std::max<int64_t>(0, -int64_t(x)), j1 = std::min<int64_t>(w, int64_t(f->width) - x);
+        const int64_t i0 = std::max<int64_t>(0, -int64_t(y)),
+                      i1 = std::min<int64_t>(h, int64_t(f->height) - y);
+        const int64_t j0 = std::max<int64_t>(0, -int64_t(x)),
+                      j1 = std::min<int64_t>(w, int64_t(f->width) - x);
         for (int64_t i = i0; i < i1; ++i)
             for (int64_t j = j0; j < j1; ++j) {
                 int64_t index = ((i * rows) / h) * columns + (j * columns) / w;
@@ -149,10 +167,14 @@ void cmdDrawBlock(Runtime& rt, ScriptTask& task) {
 std::string printText(const Value* v) {
     if (!v) return sj("未使用変数");
     switch (v->kind) {
-    case kVoid: return "VOID";
-    case kInt: return format("%d", v->i);
-    case kReal: return format("%f", static_cast<double>(v->f));
-    default: return formatValue(v);  // strings, and the forms templates show for the rest
+    case kVoid:
+        return "VOID";
+    case kInt:
+        return format("%d", v->i);
+    case kReal:
+        return format("%f", static_cast<double>(v->f));
+    default:
+        return formatValue(v); // strings, and the forms templates show for the rest
     }
 }
 
@@ -204,9 +226,15 @@ void cmdPrint(Runtime& rt, ScriptTask& task) {
     int32_t number = ngetint(rt, task);
     DrawTextRequest r{0, number, x, y, text, colour, 0, 0, width, height};
     switch (style) {
-    case 0x00FF00: r.mode = -1, r.outlineColour = 0xFFFFFFFFu, r.background = 0; break;
-    case 0xFF0000: r.mode = 0, r.outlineColour = 0xFFFFFFFFu, r.background = 0; break;
-    case 0x0000FF: r.mode = 0, r.outlineColour = 0xFFFFFFFFu, r.background = -1; break;
+    case 0x00FF00:
+        r.mode = -1, r.outlineColour = 0xFFFFFFFFu, r.background = 0;
+        break;
+    case 0xFF0000:
+        r.mode = 0, r.outlineColour = 0xFFFFFFFFu, r.background = 0;
+        break;
+    case 0x0000FF:
+        r.mode = 0, r.outlineColour = 0xFFFFFFFFu, r.background = -1;
+        break;
     default:
         r.mode = static_cast<int32_t>(0xEAE00400u);
         r.outlineColour = static_cast<uint32_t>(style);

@@ -34,8 +34,7 @@ void psetPixel(Runtime& rt, Frame& f, int32_t x, int32_t y, uint32_t colour) {
     markFrameChanged(rt, f, x, y);
 }
 
-void fillRect(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h,
-              uint32_t colour) {
+void fillRect(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
     Clipped c = clipToFrame(f, x, y, w, h);
     if (c.w > 0 && c.h > 0) {
         for (int32_t r = c.y; r < c.y + c.h; ++r) {
@@ -49,8 +48,7 @@ void fillRect(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h,
     markFrameChanged(rt, f, wrapAdd(c.x, c.w), wrapAdd(c.y, c.h));
 }
 
-void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h,
-               uint32_t colour) {
+void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
     const uint32_t a = colour >> 24;
     if (a == 0) {
         fillRect(rt, f, x, y, w, h, colour);
@@ -62,7 +60,8 @@ void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h
     if (c.w > 0 && c.h > 0) {
         if (f.depth == 8) {
             for (int32_t r = c.y; r < c.y + c.h; ++r)
-                for (int32_t col = c.x; col < c.x + c.w; ++col) plotPixel(f, col, r, colour);
+                for (int32_t col = c.x; col < c.x + c.w; ++col)
+                    plotPixel(f, col, r, colour);
         } else if (f.depth == 32 && f.hasAlpha) {
             // Porter-Duff "over" on straight alpha.
             for (int32_t r = c.y; r < c.y + c.h; ++r) {
@@ -83,7 +82,8 @@ void fillBlend(Runtime& rt, Frame& f, int32_t x, int32_t y, int32_t w, int32_t h
             std::array<std::array<uint32_t, 256>, 3> t;
             for (int ch = 0; ch < 3; ++ch) {
                 uint32_t cc = (colour >> (8 * ch)) & 0xFF;
-                for (uint32_t v = 0; v < 256; ++v) t[ch][v] = (cc * a + v * (256 - a)) / 256;
+                for (uint32_t v = 0; v < 256; ++v)
+                    t[ch][v] = (cc * a + v * (256 - a)) / 256;
             }
             for (int32_t r = c.y; r < c.y + c.h; ++r) {
                 uint32_t* p = f.row32(r) + c.x;
@@ -115,7 +115,7 @@ void drawLine(Runtime& rt, Frame& f, int32_t x1, int32_t y1, int32_t x2, int32_t
         // form one run of i; find it by bisection rather than walking a line that may
         // reach far beyond the frame.
         auto firstWhere = [n](auto pred) {
-            int64_t lo = 0, hi = n + 1;  // pred false before lo, true from hi
+            int64_t lo = 0, hi = n + 1; // pred false before lo, true from hi
             while (lo < hi) {
                 int64_t mid = lo + (hi - lo) / 2;
                 if (pred(mid))
@@ -125,14 +125,13 @@ void drawLine(Runtime& rt, Frame& f, int32_t x1, int32_t y1, int32_t x2, int32_t
             }
             return lo;
         };
-        auto insideRun = [&](int64_t origin, int64_t d, int64_t limit, int64_t& from,
-                             int64_t& to) {
+        auto insideRun = [&](int64_t origin, int64_t d, int64_t limit, int64_t& from, int64_t& to) {
             if (d >= 0) {
                 from = std::max(from, firstWhere([&](int64_t i) { return at(origin, d, i) >= 0; }));
                 to = std::min(to, firstWhere([&](int64_t i) { return at(origin, d, i) >= limit; }));
             } else {
-                from = std::max(from,
-                                firstWhere([&](int64_t i) { return at(origin, d, i) < limit; }));
+                from =
+                    std::max(from, firstWhere([&](int64_t i) { return at(origin, d, i) < limit; }));
                 to = std::min(to, firstWhere([&](int64_t i) { return at(origin, d, i) < 0; }));
             }
         };

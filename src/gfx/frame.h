@@ -14,14 +14,14 @@ constexpr int kFrameSlots = 8192;
 // value where an operation says so).  Only depths 8 and 32 are drawable; a frame of
 // another depth has storage but every pixel operation leaves it alone.
 struct Frame {
-    uint8_t* pixels = nullptr;            // storage rounded up to 16 bytes
-    std::unique_ptr<uint8_t[]> storage;   // owned block
+    uint8_t* pixels = nullptr;          // storage rounded up to 16 bytes
+    std::unique_ptr<uint8_t[]> storage; // owned block
     int32_t width = 0;
     int32_t height = 0;
     int32_t depth = 32;
-    int32_t changed = 0;                  // pixels changed since the compositor last looked
+    int32_t changed = 0; // pixels changed since the compositor last looked
     int32_t accelerationMode = 0;
-    std::array<uint32_t, 256> palette{};  // colours of an 8-bit frame's indices
+    std::array<uint32_t, 256> palette{}; // colours of an 8-bit frame's indices
     int32_t hasAlpha = 0;
     int32_t busy = 0;
     // Device texture made from this frame by a hardware compositor (opaque to gfx).
@@ -40,9 +40,7 @@ struct Frame {
     }
     uint32_t* row32(int32_t y) { return reinterpret_cast<uint32_t*>(row(y)); }
     const uint32_t* row32(int32_t y) const { return reinterpret_cast<const uint32_t*>(row(y)); }
-    bool inside(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < width && y < height;
-    }
+    bool inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
 // a + b with the wrap-around of 32-bit script arithmetic (corners of change

@@ -27,8 +27,8 @@ int32_t createFrame(Runtime& rt, ScriptTask& task, int32_t width, int32_t height
     auto f = constructFrame(rt, width, height, depth, mode);
     if (!f) {
         scriptError(rt, task,
-                    format(sj("フレームを作成できない大きさです(幅%d,高さ%d,ビット数%d)").c_str(), width,
-                           height, depth),
+                    format(sj("フレームを作成できない大きさです(幅%d,高さ%d,ビット数%d)").c_str(),
+                           width, height, depth),
                     label);
         return -1;
     }
@@ -78,12 +78,11 @@ void cmdBmpload(Runtime& rt, ScriptTask& task) {
         }
         PictureSize size = pictureSize(bytes.data(), static_cast<size_t>(n));
         // Frames other than mode 2 take the screen image's depth, which is always 32.
-        int32_t slot = mode == 2 ? createFrame(rt, task, size.width, size.height, size.depth, 2,
-                                               sj("フレーム枚数が最大数を越えました"),
-                                               "frame in bmpload")
-                                 : createFrame(rt, task, size.width, size.height, 32, mode,
-                                               sj("フレーム枚数が最大数を越えました"),
-                                               "frame in bmpload");
+        int32_t slot =
+            mode == 2 ? createFrame(rt, task, size.width, size.height, size.depth, 2,
+                                    sj("フレーム枚数が最大数を越えました"), "frame in bmpload")
+                      : createFrame(rt, task, size.width, size.height, 32, mode,
+                                    sj("フレーム枚数が最大数を越えました"), "frame in bmpload");
         if (slot < 0) return;
         pushInt(rt, task, slot);
         number = slot;
@@ -101,10 +100,17 @@ void cmdBmpload(Runtime& rt, ScriptTask& task) {
     }
     const auto size = static_cast<size_t>(n);
     switch (pictureKind(bytes.data(), size)) {
-    case PictureKind::Fd: decodeFd(rt, *f, x, y, bytes.data(), size, m1, m2); break;
-    case PictureKind::Fe: decodeFe(rt, *f, x, y, bytes.data(), size, m1, m2); break;
-    case PictureKind::Bitmap: decodeBmp(rt, *f, x, y, bytes.data(), size, m1, m2); break;
-    case PictureKind::Other: break;
+    case PictureKind::Fd:
+        decodeFd(rt, *f, x, y, bytes.data(), size, m1, m2);
+        break;
+    case PictureKind::Fe:
+        decodeFe(rt, *f, x, y, bytes.data(), size, m1, m2);
+        break;
+    case PictureKind::Bitmap:
+        decodeBmp(rt, *f, x, y, bytes.data(), size, m1, m2);
+        break;
+    case PictureKind::Other:
+        break;
     }
     f->changed = 1;
 }
@@ -140,11 +146,20 @@ void cmdFramesize(Runtime& rt, ScriptTask& task) {
         Frame* f = frameCheck(rt, task, number, "framesize");
         if (!f) return;
         switch (selector) {
-        case 0: result = f->width; break;
-        case 1: result = f->height; break;
-        case 2: result = f->depth; break;
-        case 3: result = f->accelerationMode; break;
-        default: break;
+        case 0:
+            result = f->width;
+            break;
+        case 1:
+            result = f->height;
+            break;
+        case 2:
+            result = f->depth;
+            break;
+        case 3:
+            result = f->accelerationMode;
+            break;
+        default:
+            break;
         }
     }
     pushInt(rt, task, result);

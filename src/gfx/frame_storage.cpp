@@ -29,7 +29,8 @@ bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth
 
 std::array<uint32_t, 256> defaultPalette() {
     std::array<uint32_t, 256> p{};
-    for (uint32_t i = 0; i < 256; ++i) p[i] = 0xFF000000u | (i * 0x010101u);
+    for (uint32_t i = 0; i < 256; ++i)
+        p[i] = 0xFF000000u | (i * 0x010101u);
     return p;
 }
 

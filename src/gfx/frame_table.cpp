@@ -22,7 +22,8 @@ Frame* frameCheck(Runtime& rt, ScriptTask& task, int32_t number, std::string_vie
 void waitWhileBusy(Runtime& rt, Frame& frame) {
     // Frames are built on the main thread, so this only loops while a construction
     // further up the stack (a window message handled during it) is unfinished.
-    while (frame.busy && rt.quitFlag == 0) rt.platform.ui->pumpMessages();
+    while (frame.busy && rt.quitFlag == 0)
+        rt.platform.ui->pumpMessages();
 }
 
 int32_t lowestFreeSlot(const GfxState& g) {
@@ -66,7 +67,8 @@ void destroyFrame(Runtime& rt, int32_t slot) {
 
 void releaseAllFrames(Runtime& rt) {
     if (!rt.gfx) return;
-    for (int32_t i = 0; i < kFrameSlots; ++i) destroyFrame(rt, i);
+    for (int32_t i = 0; i < kFrameSlots; ++i)
+        destroyFrame(rt, i);
 }
 
 void dropTextures(Runtime& rt) {

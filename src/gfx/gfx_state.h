@@ -16,7 +16,7 @@ struct DrawTextRequest {
     int32_t mode;
     int32_t frame;
     int32_t x, y;
-    std::string_view text;  // cp932
+    std::string_view text; // cp932
     uint32_t colour;
     uint32_t outlineColour;
     int32_t background;
@@ -66,7 +66,9 @@ struct GfxState : SubsystemState {
 };
 
 // The runtime's gfx state; attachGfx must have run.
-inline GfxState& gfxState(Runtime& rt) { return static_cast<GfxState&>(*rt.gfx); }
+inline GfxState& gfxState(Runtime& rt) {
+    return static_cast<GfxState&>(*rt.gfx);
+}
 
 // The frame in a slot, or nullptr (slot out of range or empty).
 inline Frame* frameAt(Runtime& rt, int32_t slot) {
@@ -79,11 +81,11 @@ inline Frame* frameAt(Runtime& rt, int32_t slot) {
 void attachGfx(Runtime& rt);
 
 // Command registration of each family of gfx commands (called by attachGfx).
-void registerFrameCommands(CommandTable& table);       // frames and bitmaps
-void registerDrawCommands(CommandTable& table);        // pixels, lines, fills, text
-void registerCopyCommands(CommandTable& table);        // copies and blends
-void registerGeometricCommands(CommandTable& table);   // zoom, mosaic, rotation, mappings
-void registerTransitionCommands(CommandTable& table);  // dissolves, masks, divide blends
+void registerFrameCommands(CommandTable& table);      // frames and bitmaps
+void registerDrawCommands(CommandTable& table);       // pixels, lines, fills, text
+void registerCopyCommands(CommandTable& table);       // copies and blends
+void registerGeometricCommands(CommandTable& table);  // zoom, mosaic, rotation, mappings
+void registerTransitionCommands(CommandTable& table); // dissolves, masks, divide blends
 
 // Marks the frame changed and reports the point to the compositor.
 inline void markFrameChanged(Runtime& rt, Frame& frame, int32_t x, int32_t y) {

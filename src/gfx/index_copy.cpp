@@ -5,8 +5,8 @@
 
 namespace zelk::gfx {
 
-void indexCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-               int32_t dy, int32_t w, int32_t h, const std::array<uint32_t, 256>& table) {
+void indexCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+               int32_t w, int32_t h, const std::array<uint32_t, 256>& table) {
     // The source is read as bytes whatever its depth: byte x of image row y.
     auto sourceByte = [&](int64_t x, int64_t y, uint8_t& n) {
         if (!src.drawable() || x < 0 || y < 0 || x >= src.width || y >= src.height) return false;

@@ -4,8 +4,8 @@
 
 namespace zelk::gfx {
 
-void invertCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-                int32_t dy, int32_t w, int32_t h) {
+void invertCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+                int32_t w, int32_t h) {
     CopyArea a{sx, sy, dx, dy, w, h};
     clipCopy(src, dst, a);
     if (src.depth == dst.depth) {
@@ -17,7 +17,8 @@ void invertCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int
                 uint8_t* d = dst.row(a.dy + r) + a.dx * bpp;
                 // Front to back, so a frame inverted onto itself reads what earlier
                 // bytes of the same row wrote.
-                for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(~s[i]);
+                for (int64_t i = 0; i < n; ++i)
+                    d[i] = static_cast<uint8_t>(~s[i]);
             }
         }
     } else {

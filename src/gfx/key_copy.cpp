@@ -6,7 +6,9 @@
 namespace zelk::gfx {
 namespace {
 
-constexpr bool pureGreen(uint32_t v) { return (v & 0xFFFFFF) == 0x00FF00; }
+constexpr bool pureGreen(uint32_t v) {
+    return (v & 0xFFFFFF) == 0x00FF00;
+}
 
 // Porter-Duff "over" of straight-alpha pixels, both frames with alpha.
 uint32_t overWithAlpha(uint32_t s, uint32_t d) {
@@ -23,8 +25,8 @@ uint32_t overWithAlpha(uint32_t s, uint32_t d) {
 
 } // namespace
 
-void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-             int32_t dy, int32_t w, int32_t h) {
+void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+             int32_t w, int32_t h) {
     CopyArea a{sx, sy, dx, dy, w, h};
     clipCopy(src, dst, a);
     const rows::RowForm form = rt.gfx ? rows::rowForm(gfxState(rt)) : rows::RowForm::Scalar;
@@ -50,8 +52,8 @@ void keyCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_
                 // Different frames: rows in storage order (bottom image row first).
                 const int32_t* table = blendTable(gfxState(rt));
                 for (int32_t r = a.h - 1; r >= 0; --r)
-                    rows::alphaOverOpaque(form, dst.row32(a.dy + r) + a.dx, src.row32(a.sy + r) + a.sx,
-                                          a.w, table);
+                    rows::alphaOverOpaque(form, dst.row32(a.dy + r) + a.dx,
+                                          src.row32(a.sy + r) + a.sx, a.w, table);
             }
             // An 8-bit destination is left as it is.
         } else if (!sameFrame && src.depth == 32 && dst.depth == 32) {

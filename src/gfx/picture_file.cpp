@@ -3,7 +3,9 @@
 namespace zelk::gfx {
 namespace {
 
-uint32_t byteAt(const uint8_t* b, size_t size, size_t i) { return i < size ? b[i] : 0; }
+uint32_t byteAt(const uint8_t* b, size_t size, size_t i) {
+    return i < size ? b[i] : 0;
+}
 uint32_t le16(const uint8_t* b, size_t size, size_t i) {
     return byteAt(b, size, i) | byteAt(b, size, i + 1) << 8;
 }
@@ -11,7 +13,8 @@ uint32_t le32(const uint8_t* b, size_t size, size_t i) {
     return le16(b, size, i) | le16(b, size, i + 2) << 16;
 }
 bool isF(const uint8_t* b, size_t size, char second) {
-    return byteAt(b, size, 0) == 'F' && (byteAt(b, size, 1) | 0x20) == static_cast<uint32_t>(second | 0x20);
+    return byteAt(b, size, 0) == 'F' &&
+           (byteAt(b, size, 1) | 0x20) == static_cast<uint32_t>(second | 0x20);
 }
 
 } // namespace

@@ -22,7 +22,9 @@ ZELK_AVX2 inline __m256i load(const uint32_t* p) {
 ZELK_AVX2 inline void store(uint32_t* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
-ZELK_AVX2 inline __m256i zero() { return _mm256_setzero_si256(); }
+ZELK_AVX2 inline __m256i zero() {
+    return _mm256_setzero_si256();
+}
 
 // mask ? a : b, bytewise.
 ZELK_AVX2 inline __m256i select(__m256i mask, __m256i a, __m256i b) {
@@ -30,7 +32,8 @@ ZELK_AVX2 inline __m256i select(__m256i mask, __m256i a, __m256i b) {
 }
 
 ZELK_AVX2 inline __m256i div255(__m256i x) {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<int16_t>(0x8081))),
+                             7);
 }
 
 ZELK_AVX2 inline __m256i broadcastAlpha(__m256i lanes) {
@@ -52,7 +55,9 @@ ZELK_AVX2 inline __m256i mix256(__m256i a, __m256i b, __m256i wa, __m256i wb) {
 
 } // namespace
 
-bool available() { return __builtin_cpu_supports("avx2"); }
+bool available() {
+    return __builtin_cpu_supports("avx2");
+}
 
 ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -100,7 +105,7 @@ ZELK_AVX2 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, i
 }
 
 ZELK_AVX2 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
-    if (weight > 255) return 0;  // a scaled alpha of 256 is left to the scalar form
+    if (weight > 255) return 0; // a scaled alpha of 256 is left to the scalar form
     const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(weight));
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -125,11 +130,21 @@ ZELK_AVX2 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32
 
 #else
 
-bool available() { return false; }
-int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
-int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
-int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) { return 0; }
-int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
+bool available() {
+    return false;
+}
+int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
+}
+int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
+int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) {
+    return 0;
+}
+int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
 
 #endif
 

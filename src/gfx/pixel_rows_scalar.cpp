@@ -4,15 +4,22 @@
 namespace zelk::gfx::rows::scalar {
 namespace {
 
-constexpr bool pureBlue(uint32_t v) { return (v & 0xFFFFFF) == 0x0000FF; }
-constexpr bool pureGreen(uint32_t v) { return (v & 0xFFFFFF) == 0x00FF00; }
+constexpr bool pureBlue(uint32_t v) {
+    return (v & 0xFFFFFF) == 0x0000FF;
+}
+constexpr bool pureGreen(uint32_t v) {
+    return (v & 0xFFFFFF) == 0x00FF00;
+}
 
-uint32_t channel(uint32_t v, int shift) { return (v >> shift) & 0xFF; }
+uint32_t channel(uint32_t v, int shift) {
+    return (v >> shift) & 0xFF;
+}
 
 } // namespace
 
 void opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = src[i] | 0xFF000000u;
 }
 
 void keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
@@ -51,8 +58,8 @@ void fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     }
 }
 
-void fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
-                   int32_t weight, bool mixAlpha) {
+void fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
+             bool mixAlpha) {
     const uint32_t w = static_cast<uint32_t>(weight);
     const int channels = mixAlpha ? 4 : 3;
     for (int32_t i = 0; i < n; ++i) {
@@ -72,7 +79,7 @@ void fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
         if (pureBlue(u)) continue;
         uint32_t scaled = w * (u >> 24) / 255;
         if (scaled == 0) continue;
-        uint32_t colour = (scaled << 24) | (u & 0xFFFFFF);  // 256 wraps to alpha 0
+        uint32_t colour = (scaled << 24) | (u & 0xFFFFFF); // 256 wraps to alpha 0
         uint32_t a = colour >> 24;
         dst[i] = a == 0 ? colour : blendOver255(dst[i], colour, a);
     }

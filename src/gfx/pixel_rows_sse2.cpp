@@ -17,8 +17,12 @@ namespace {
 inline __m128i load(const uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-inline void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i zero() { return _mm_setzero_si128(); }
+inline void store(uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i zero() {
+    return _mm_setzero_si128();
+}
 
 // mask ? a : b, bytewise.
 inline __m128i select(__m128i mask, __m128i a, __m128i b) {
@@ -54,7 +58,8 @@ inline __m128i mix256(__m128i a, __m128i b, __m128i wa, __m128i wb) {
 int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4) store(dst + i, _mm_or_si128(load(src + i), alpha));
+    for (; i + 4 <= n; i += 4)
+        store(dst + i, _mm_or_si128(load(src + i), alpha));
     return i;
 }
 
@@ -81,7 +86,7 @@ int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
         __m128i qLo = div255(_mm_mullo_epi16(aLo, _mm_unpacklo_epi8(diff, zero())));
         __m128i qHi = div255(_mm_mullo_epi16(aHi, _mm_unpackhi_epi8(diff, zero())));
         __m128i q = _mm_packus_epi16(qLo, qHi);
-        __m128i rising = _mm_cmpeq_epi8(down, zero());  // s >= d: add the step
+        __m128i rising = _mm_cmpeq_epi8(down, zero()); // s >= d: add the step
         __m128i mixed = select(rising, _mm_adds_epu8(d, q), _mm_subs_epu8(d, q));
         mixed = _mm_or_si128(mixed, alphaMask);
         __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero());
@@ -109,7 +114,8 @@ int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, 
     const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
     const __m128i keep = _mm_set1_epi32(mixAlpha ? -1 : 0x00FFFFFF);
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4) store(dst + i, _mm_and_si128(mix256(load(a + i), load(b + i), wa, wb), keep));
+    for (; i + 4 <= n; i += 4)
+        store(dst + i, _mm_and_si128(mix256(load(a + i), load(b + i), wa, wb), keep));
     return i;
 }
 
@@ -132,7 +138,7 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
         __m128i hi = div255(_mm_add_epi16(_mm_mullo_epi16(uHi, aHi),
                                           _mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
         __m128i mixed = select(alphaMask, d, _mm_packus_epi16(lo, hi));
-        __m128i scaled = _mm_packus_epi16(aLo, aHi);  // the scaled alpha in every byte
+        __m128i scaled = _mm_packus_epi16(aLo, aHi); // the scaled alpha in every byte
         __m128i skip = _mm_or_si128(colourIs(u, 0x0000FF), _mm_cmpeq_epi32(scaled, zero()));
         store(dst + i, select(skip, d, mixed));
     }
@@ -142,12 +148,24 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 #else
 
 // Without SSE2 every pixel is left to the scalar forms.
-int32_t opaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
-int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) { return 0; }
-int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
-int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
-int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) { return 0; }
-int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) { return 0; }
+int32_t opaque(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
+}
+int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
+}
+int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
+}
+int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
+int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) {
+    return 0;
+}
+int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
 
 #endif
 

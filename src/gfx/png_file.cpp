@@ -30,7 +30,8 @@ bool writePng(const Frame& frame, const std::string& path, std::string& error) {
         // The palette's alpha bytes are not part of the colours (frames never use them
         // as transparency), so the palette is written opaque.
         std::vector<uint32_t> opaque(frame.palette.begin(), frame.palette.end());
-        for (uint32_t& c : opaque) c |= 0xFF000000u;
+        for (uint32_t& c : opaque)
+            c |= 0xFF000000u;
         image.format = PNG_FORMAT_BGRA_COLORMAP;
         image.colormap_entries = 256;
         ok = png_image_write_to_file(&image, path.c_str(), 0, bottomUp,
@@ -46,7 +47,8 @@ bool writePng(const Frame& frame, const std::string& path, std::string& error) {
         uint8_t* out = rgb.data();
         for (int32_t y = 0; y < frame.height; ++y) {
             const uint8_t* p = frame.row(y);
-            for (int32_t x = 0; x < frame.width; ++x, p += 4, out += 3) out[0] = p[0], out[1] = p[1], out[2] = p[2];
+            for (int32_t x = 0; x < frame.width; ++x, p += 4, out += 3)
+                out[0] = p[0], out[1] = p[1], out[2] = p[2];
         }
         ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
     }
@@ -66,10 +68,11 @@ std::unique_ptr<Frame> readPng(const std::string& path, std::string& error) {
         return nullptr;
     }
     const bool transparent = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB, as frames store it
+    image.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB, as frames store it
     auto frame = std::make_unique<Frame>();
     if (image.width > INT32_MAX || image.height > INT32_MAX ||
-        !allocateFrameStorage(*frame, static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), 32)) {
+        !allocateFrameStorage(*frame, static_cast<int32_t>(image.width),
+                              static_cast<int32_t>(image.height), 32)) {
         error = path + ": picture too large";
         png_image_free(&image);
         return nullptr;

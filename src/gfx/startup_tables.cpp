@@ -30,7 +30,8 @@ std::array<uint8_t, 1024> buildSqrtTable() {
 
 std::array<int32_t, 256> buildShuffleTable(Runtime& rt) {
     std::array<int32_t, 256> table{};
-    for (int32_t i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < 256; ++i)
+        table[static_cast<size_t>(i)] = i;
     rt.randomState = 3;
     for (size_t i = 0; i < table.size(); ++i) {
         auto j = static_cast<size_t>(rt.nextRandom() & 0xFF);

@@ -18,7 +18,8 @@ int32_t tableEntry(double v) {
 // 255 * (i / 255)^gamma, with the base and the power rounded to single precision.
 double gammaLevel(int i, float gamma) {
     float base = static_cast<float>(i) / 255.0f;
-    float power = static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(gamma)));
+    float power =
+        static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(gamma)));
     return 255.0 * power;
 }
 
@@ -37,7 +38,9 @@ void subpixelCopy(Runtime& rt, Frame& src, float sxReal, float syReal, Frame& ds
     const double ixd = std::floor(sxd), iyd = std::floor(syd);
     const double fx = sxd - ixd, fy = syd - iyd;
     if (fx == 0 && fy == 0) {
-        auto toInt = [](double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); };
+        auto toInt = [](double v) {
+            return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+        };
         copyRect(rt, src, toInt(ixd), toInt(iyd), dst, dx, dy, w, h);
         return;
     }
@@ -85,7 +88,8 @@ void subpixelCopy(Runtime& rt, Frame& src, float sxReal, float syReal, Frame& ds
     }
     markFrameChanged(rt, dst, static_cast<int32_t>(std::clamp<int64_t>(cdx, INT32_MIN, INT32_MAX)),
                      static_cast<int32_t>(std::clamp<int64_t>(cdy, INT32_MIN, INT32_MAX)));
-    markFrameChanged(rt, dst, static_cast<int32_t>(std::clamp<int64_t>(cdx + cw, INT32_MIN, INT32_MAX)),
+    markFrameChanged(rt, dst,
+                     static_cast<int32_t>(std::clamp<int64_t>(cdx + cw, INT32_MIN, INT32_MAX)),
                      static_cast<int32_t>(std::clamp<int64_t>(cdy + ch, INT32_MIN, INT32_MAX)));
 }
 

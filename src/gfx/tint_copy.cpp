@@ -3,8 +3,8 @@
 
 namespace zelk::gfx {
 
-void tintCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx,
-              int32_t dy, int32_t w, int32_t h, uint32_t tint) {
+void tintCopy(Runtime& rt, Frame& src, int32_t sx, int32_t sy, Frame& dst, int32_t dx, int32_t dy,
+              int32_t w, int32_t h, uint32_t tint) {
     CopyArea a{sx, sy, dx, dy, w, h};
     clipCopy(src, dst, a);
     const uint32_t v = tint >> 24;

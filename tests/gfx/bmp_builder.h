@@ -15,7 +15,8 @@ inline std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int16_t bits,
     const uint32_t dataStart = bits == 8 ? 54 + 1024 : 54;
     std::vector<uint8_t> f(dataStart + static_cast<size_t>(pitch) * (height > 0 ? height : 0), 0);
     auto put = [&f](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            f[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     f[0] = 'B';
     f[1] = 'M';
@@ -27,7 +28,8 @@ inline std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int16_t bits,
     put(26, 1, 2);
     put(28, static_cast<uint16_t>(bits), 2);
     if (bits == 8)
-        for (size_t i = 0; i < palette.size() && i < 256; ++i) put(54 + 4 * i, palette[i], 4);
+        for (size_t i = 0; i < palette.size() && i < 256; ++i)
+            put(54 + 4 * i, palette[i], 4);
     for (int32_t r = 0; r < height; ++r)
         for (int32_t c = 0; c < width; ++c) {
             size_t at = dataStart + static_cast<size_t>(height - 1 - r) * pitch +

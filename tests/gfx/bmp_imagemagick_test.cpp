@@ -12,7 +12,9 @@
 namespace zelk::test {
 namespace {
 
-bool haveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+bool haveConvert() {
+    return std::system("command -v convert >/dev/null 2>&1") == 0;
+}
 
 std::vector<uint8_t> commandOutput(const std::string& command) {
     std::vector<uint8_t> out;
@@ -20,7 +22,8 @@ std::vector<uint8_t> commandOutput(const std::string& command) {
     if (!p) return out;
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
     pclose(p);
     return out;
 }
@@ -32,20 +35,23 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Picture {
     const char* name;
-    const char* options;  // what makes ImageMagick write this kind of bitmap
-    const char* format;   // the output format prefix
+    const char* options; // what makes ImageMagick write this kind of bitmap
+    const char* format;  // the output format prefix
     int bits;
     int32_t m1, m2;
 };
-void PrintTo(const Picture& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Picture& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class ImageMagickBitmaps : public GfxTest, public ::testing::WithParamInterface<Picture> {
-protected:
+  protected:
     void SetUp() override {
         if (!haveConvert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
         std::string pattern = (std::filesystem::temp_directory_path() / "zelk-bmp-XXXXXX").string();
@@ -65,8 +71,10 @@ uint32_t expected(const Picture& p, uint32_t r, uint32_t g, uint32_t b, uint32_t
     uint32_t rgb = r << 16 | g << 8 | b;
     switch (p.bits) {
     case 8:
-    case 24: return rgb == 0x0000FF ? kBackground : 0xFF000000u | rgb;
-    case 16: return 0xFF000000u | (r >> 3) << 19 | (g >> 3) << 11 | (b >> 3) << 3;
+    case 24:
+        return rgb == 0x0000FF ? kBackground : 0xFF000000u | rgb;
+    case 16:
+        return 0xFF000000u | (r >> 3) << 19 | (g >> 3) << 11 | (b >> 3) << 3;
     default:
         if (p.m1 == p.m2 || a == 0) return a << 24 | rgb;
         uint32_t out = kBackground & 0xFF000000u;
@@ -127,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ImageMagickBitmaps,
     ::testing::Values(
         Picture{"palette8", "-alpha off -type Palette -compress none", "BMP3:", 8, 1, 0},
-        Picture{"rgb555", "-alpha off -define bmp:subtype=RGB555 -define bmp:format=bmp3", "", 16, 1, 0},
+        Picture{"rgb555", "-alpha off -define bmp:subtype=RGB555 -define bmp:format=bmp3", "", 16,
+                1, 0},
         Picture{"rgb24", "-alpha off -type TrueColor", "BMP3:", 24, 1, 0},
         Picture{"argb32raw", "-define bmp3:alpha=true", "BMP3:", 32, 1, 1},
         Picture{"argb32blend", "-define bmp3:alpha=true", "BMP3:", 32, 1, 0}),

@@ -7,7 +7,7 @@ namespace {
 using gfx::Frame;
 
 class Bmpload : public GfxTest {
-protected:
+  protected:
     // bmpload frame, x, y, name, m1, m2, mode (script order); the result when one is pushed.
     void load(int32_t number, int32_t x, int32_t y, const std::string& name, int32_t m1, int32_t m2,
               int32_t mode) {
@@ -60,7 +60,7 @@ TEST_F(Bmpload, DrawsAtThePositionIntoAnExistingFrameWithoutAResult) {
     int before = t.task().top;
     load(n, 2, 3, "p", 1, 0, 0);
     EXPECT_EQ(t.task().top, before);
-    EXPECT_EQ(px(frame(n), 2, 3), 0x01010101u);  // pure blue leaves the old pixel
+    EXPECT_EQ(px(frame(n), 2, 3), 0x01010101u); // pure blue leaves the old pixel
     EXPECT_EQ(px(frame(n), 3, 3), 0xFF123456u);
     EXPECT_EQ(frame(n).changed, 1);
 }
@@ -87,8 +87,11 @@ TEST_F(Bmpload, HeaderSizesOfEachFormatMakeTheFrame) {
     struct Case {
         const char* name;
         int32_t mode, w, h, depth;
-    } cases[] = {{"p8", 2, 5, 3, 8},      {"p8", 0, 5, 3, 32},      {"fc", 2, 7, 2, 8},
-                 {"fe", 2, 0x109, 4, 32}, {"fe", 1, 0x109, 4, 32}};
+    } cases[] = {{"p8", 2, 5, 3, 8},
+                 {"p8", 0, 5, 3, 32},
+                 {"fc", 2, 7, 2, 8},
+                 {"fe", 2, 0x109, 4, 32},
+                 {"fe", 1, 0x109, 4, 32}};
     for (const Case& c : cases) {
         int32_t n = create(c.name, 1, 1, c.mode);
         ASSERT_GE(n, 0) << c.name;
@@ -110,8 +113,8 @@ TEST_F(Bmpload, HeaderSizesOfEachFormatMakeTheFrame) {
 
 TEST_F(Bmpload, AFullTableIsFatalWithoutTheFullStop) {
     files["p.bmp"] = makeBmp(1, 1, 24, {1});
-    for (int32_t i = 0; i < gfx::kFrameSlots; ++i) gfx().frames[static_cast<size_t>(i)] =
-        gfx::constructFrame(t.rt, 1, 1, 32, 0);
+    for (int32_t i = 0; i < gfx::kFrameSlots; ++i)
+        gfx().frames[static_cast<size_t>(i)] = gfx::constructFrame(t.rt, 1, 1, 32, 0);
     call(Cmd::c_bmpload, {-1, 0, 0, std::string("p"), 0, 0, 0});
     EXPECT_EQ(lastBox(), caption("frame in bmpload") + "|フレーム枚数が最大数を越えました");
 }
@@ -125,8 +128,8 @@ TEST_F(Bmpload, LoadsAThirtyTwoBitPictureRawOrBlended) {
     EXPECT_EQ(px(frame(n), 1, 0), 0x000000FFu);
     fill(frame(n), 0xFF0000FF);
     load(n, 0, 0, "c", 1, 0, 0);
-    EXPECT_EQ(px(frame(n), 0, 0), 0xFF80007Fu);  // even mix of red over blue
-    EXPECT_EQ(px(frame(n), 1, 0), 0x000000FFu);  // alpha 0 overwrites
+    EXPECT_EQ(px(frame(n), 0, 0), 0xFF80007Fu); // even mix of red over blue
+    EXPECT_EQ(px(frame(n), 1, 0), 0x000000FFu); // alpha 0 overwrites
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 using gfx::Frame;
 
 class CrossFade : public GfxTest {
-protected:
+  protected:
     int32_t pixel(uint32_t v, int32_t depth = 32, int32_t mode = 0) {
         int32_t n = newFrame(1, 1, depth, mode);
         gfx::writeRaw(frame(n), 0, 0, v);
@@ -69,9 +69,9 @@ TEST_F(CrossFade, AcopyOfThreeFramesWithoutAlpha) {
     acopy(s1, s2, dst, 1, 64);
     EXPECT_EQ(px(frame(dst), 0, 0), 0x001C2834u);
     int32_t same = pixel(0x40, 8);
-    acopy(same, s2, dst, 1, 64);  // equal colours are stored as they are
+    acopy(same, s2, dst, 1, 64); // equal colours are stored as they are
     EXPECT_EQ(px(frame(dst), 0, 0), 0xFF404040u);
-    frame(s2).palette[0x40] = 0x120000FF;  // a pure-blue second colour writes nothing
+    frame(s2).palette[0x40] = 0x120000FF; // a pure-blue second colour writes nothing
     acopy(s1, s2, dst, 1, 64);
     EXPECT_EQ(px(frame(dst), 0, 0), 0xFF404040u);
 
@@ -95,12 +95,12 @@ TEST_F(CrossFade, AcopyOfThreeFramesWithAlphaWritesTheWholeDestinationRectangle)
     gfx::writeRaw(frame(y), 1, 0, 0x80FF0000);
     fill(frame(dst), 0x77777777);
     acopy(x, y, dst, 3, 128);
-    EXPECT_EQ(px(frame(dst), 0, 0), 0xBF5500A8u);  // both inside
-    EXPECT_EQ(px(frame(dst), 1, 0), 0x40FF0000u);  // only src2: alpha 128 * 128 / 255
-    EXPECT_EQ(px(frame(dst), 2, 0), 0u);           // neither
+    EXPECT_EQ(px(frame(dst), 0, 0), 0xBF5500A8u); // both inside
+    EXPECT_EQ(px(frame(dst), 1, 0), 0x40FF0000u); // only src2: alpha 128 * 128 / 255
+    EXPECT_EQ(px(frame(dst), 2, 0), 0u);          // neither
 
     acopy(y, x, dst, 3, 64);
-    EXPECT_EQ(px(frame(dst), 1, 0), 0x5FFF0000u);  // only src1: alpha 128 * 191 / 255
+    EXPECT_EQ(px(frame(dst), 1, 0), 0x5FFF0000u); // only src1: alpha 128 * 191 / 255
 
     // Weight 256 acts as 255: all of src2, never an alpha of 256.
     fill(frame(dst), 0x77777777);
@@ -116,14 +116,16 @@ TEST_F(CrossFade, AcopyIntoItsSecondSourceIsTheBlendWithTheWeightTurnedAround) {
     auto build = [&](uint32_t seed) {
         int32_t n = newFrame(5, 4);
         for (int32_t y = 0; y < 4; ++y)
-            for (int32_t x = 0; x < 5; ++x) gfx::writeRaw(frame(n), x, y, seed * (x + 7 * y + 3));
+            for (int32_t x = 0; x < 5; ++x)
+                gfx::writeRaw(frame(n), x, y, seed * (x + 7 * y + 3));
         return n;
     };
     int32_t a = build(0x01234567), d1 = build(0x89ABCDEF), d2 = build(0x89ABCDEF);
     call(Cmd::c_acopy, {a, 1, 0, d1, 0, 1, d1, 0, 1, 4, 3, 100});
     call(Cmd::c_blendcopy, {a, 1, 0, d2, 0, 1, 4, 3, 156});
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 5; ++x) ASSERT_EQ(px(frame(d1), x, y), px(frame(d2), x, y)) << x << "," << y;
+        for (int32_t x = 0; x < 5; ++x)
+            ASSERT_EQ(px(frame(d1), x, y), px(frame(d2), x, y)) << x << "," << y;
 }
 
 TEST_F(CrossFade, ClippingAndNotifications) {
@@ -163,7 +165,8 @@ TEST_F(CrossFade, LabelsNameEachFrame) {
         TestRuntime fresh;
         gfx::attachGfx(fresh.rt);
         gfx::gfxState(fresh.rt).frames[0] = gfx::constructFrame(fresh.rt, 1, 1, 32, 0);
-        for (const Arg& a : c.args) fresh.pushInt(std::get<int32_t>(a));
+        for (const Arg& a : c.args)
+            fresh.pushInt(std::get<int32_t>(a));
         dispatchCommand(fresh.rt, fresh.task(), static_cast<int32_t>(c.c));
         EXPECT_EQ(fresh.lastCaption(), caption(c.label));
     }

@@ -10,7 +10,7 @@ using gfx::Frame;
 using Point = std::pair<int32_t, int32_t>;
 
 class DrawCommands : public GfxTest {
-protected:
+  protected:
     // The points of a frame whose value is not 0.
     static std::set<Point> setPoints(const Frame& f) {
         std::set<Point> out;
@@ -26,11 +26,11 @@ TEST_F(DrawCommands, PsetBlendsByTheColoursAlphaByte) {
         int32_t depth;
         uint32_t old, colour, want;
     } cases[] = {
-        {32, 0xFF000000, 0x80FF0000, 0xFF800000},  // half red over opaque black
-        {32, 0xFF000000, 0x00FF0000, 0x00FF0000},  // alpha 0: stored as given
-        {32, 0x12345678, 0xFF0000FF, 0x120000FF},  // alpha 255: channels, old alpha kept
-        {32, 0x00FFFFFF, 0x01000000, 0x00FEFEFE},  // (0 * 1 + 255 * 254) / 255
-        {8, 0x00000007, 0x80FFFF42, 0x00000042},   // 8-bit: the low byte
+        {32, 0xFF000000, 0x80FF0000, 0xFF800000}, // half red over opaque black
+        {32, 0xFF000000, 0x00FF0000, 0x00FF0000}, // alpha 0: stored as given
+        {32, 0x12345678, 0xFF0000FF, 0x120000FF}, // alpha 255: channels, old alpha kept
+        {32, 0x00FFFFFF, 0x01000000, 0x00FEFEFE}, // (0 * 1 + 255 * 254) / 255
+        {8, 0x00000007, 0x80FFFF42, 0x00000042},  // 8-bit: the low byte
     };
     for (const Case& c : cases) {
         int32_t n = newFrame(4, 4, c.depth);
@@ -59,7 +59,8 @@ TEST_F(DrawCommands, PointReadsStoredValuesAndMinusOneOutside) {
 }
 
 // The line rule written out point by point, for comparison.
-std::set<Point> referenceLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h) {
+std::set<Point> referenceLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w,
+                              int32_t h) {
     std::set<Point> out;
     auto plot = [&](int64_t x, int64_t y) {
         if (x >= 0 && y >= 0 && x < w && y < h) out.insert({int32_t(x), int32_t(y)});
@@ -70,7 +71,8 @@ std::set<Point> referenceLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
         return out;
     }
     int64_t n = std::max(std::llabs(dx), std::llabs(dy)), ax = n / 2, ay = n / 2;
-    for (int64_t i = 0; i <= n; ++i, ax += dx, ay += dy) plot(x1 + ax / n, y1 + ay / n);
+    for (int64_t i = 0; i <= n; ++i, ax += dx, ay += dy)
+        plot(x1 + ax / n, y1 + ay / n);
     return out;
 }
 
@@ -80,7 +82,7 @@ TEST_F(DrawCommands, LineStepsWithTruncatingDivisions) {
         std::set<Point> want;
     } cases[] = {
         {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
-        {4, 0, 0, 0, {{4, 0}, {3, 0}, {2, 0}, {1, 0}}},  // never reaches x = 0
+        {4, 0, 0, 0, {{4, 0}, {3, 0}, {2, 0}, {1, 0}}}, // never reaches x = 0
         {0, 3, 0, 0, {{0, 3}, {0, 2}, {0, 1}}},
         {2, 2, 2, 2, {{2, 2}}},
         {-1000000000, 1, 1000000000, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
@@ -116,7 +118,8 @@ TEST_F(DrawCommands, FullStoresRawValuesInTheClippedRectangle) {
     call(Cmd::c_full, {n, -5, 1, 10, 2, 0x80ABCDEFu});
     std::set<Point> want;
     for (int32_t x = 0; x < 5; ++x)
-        for (int32_t y = 1; y < 3; ++y) want.insert({x, y});
+        for (int32_t y = 1; y < 3; ++y)
+            want.insert({x, y});
     EXPECT_EQ(setPoints(frame(n)), want);
     EXPECT_EQ(px(frame(n), 4, 2), 0x80ABCDEFu);
     EXPECT_EQ(changes, (std::vector<Change>{{&frame(n), 0, 1}, {&frame(n), 5, 3}}));
@@ -137,12 +140,12 @@ TEST_F(DrawCommands, FullaBlendsOverOrMixesByTheFrameKind) {
         int32_t depth, mode;
         uint32_t old, colour, want;
     } cases[] = {
-        {32, 0, 0x00000000, 0xFFFFFFFF, 0x00FEFEFE},  // weights A and 256 - A out of 256
-        {32, 0, 0xFF102030, 0x80FF0000, 0x00871018},  // (255*128 + 16*128) / 256 ...
-        {32, 2, 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF},  // "over" onto transparent
-        {32, 2, 0xFF000000, 0x80FF0000, 0xFF800000},  // o = 128*255 + 127*255
+        {32, 0, 0x00000000, 0xFFFFFFFF, 0x00FEFEFE}, // weights A and 256 - A out of 256
+        {32, 0, 0xFF102030, 0x80FF0000, 0x00871018}, // (255*128 + 16*128) / 256 ...
+        {32, 2, 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF}, // "over" onto transparent
+        {32, 2, 0xFF000000, 0x80FF0000, 0xFF800000}, // o = 128*255 + 127*255
         {32, 2, 0x80000000, 0x80FF0000, 0xBFAA0000},
-        {32, 0, 0x11223344, 0x00ABCDEF, 0x00ABCDEF},  // alpha 0: as full
+        {32, 0, 0x11223344, 0x00ABCDEF, 0x00ABCDEF}, // alpha 0: as full
         {8, 0, 0x00000005, 0x80000042, 0x00000042},
     };
     for (const Case& c : cases) {
@@ -161,15 +164,14 @@ TEST_F(DrawCommands, FullaReportsClippedCornersAndAlsoTheGivenOnesForAlphaZero) 
     EXPECT_EQ(changes, (std::vector<Change>{{&frame(n), 0, 0}, {&frame(n), 4, 2}}));
     changes.clear();
     call(Cmd::c_fulla, {n, -2, -1, 10, 3, 0x00FFFFFFu});
-    EXPECT_EQ(changes, (std::vector<Change>{{&frame(n), 0, 0},
-                                            {&frame(n), 4, 2},
-                                            {&frame(n), -2, -1},
-                                            {&frame(n), 8, 2}}));
+    EXPECT_EQ(changes,
+              (std::vector<Change>{
+                  {&frame(n), 0, 0}, {&frame(n), 4, 2}, {&frame(n), -2, -1}, {&frame(n), 8, 2}}));
 }
 
 TEST_F(DrawCommands, ClipFindsTheBoundingBoxOfNonZeroValues) {
     int32_t n = newFrame(10, 6), e = newFrame(5, 4), m = newFrame(9, 9, 8);
-    gfx::writeRaw(frame(n), 7, 3, 0x01000000);  // only the alpha byte set: still counts
+    gfx::writeRaw(frame(n), 7, 3, 0x01000000); // only the alpha byte set: still counts
     EXPECT_EQ(callInt(Cmd::c_clip, {n, 0}), 7);
     EXPECT_EQ(callInt(Cmd::c_clip, {n, 1}), 3);
     EXPECT_EQ(callInt(Cmd::c_clip, {n, 2}), 7);
@@ -197,16 +199,18 @@ TEST_F(DrawCommands, ClipFindsTheBoundingBoxOfNonZeroValues) {
     Variable* v = variableFor(t.rt, t.task(), 12);
     ASSERT_EQ(v->slotCount, 4u);
     std::vector<int32_t> got;
-    for (uint32_t i = 0; i < 4; ++i) got.push_back(v->slots[i] ? v->slots[i]->i : -99);
+    for (uint32_t i = 0; i < 4; ++i)
+        got.push_back(v->slots[i] ? v->slots[i]->i : -99);
     EXPECT_EQ(got, (std::vector<int32_t>{2, 0, 9, 5}));
 }
 
 TEST_F(DrawCommands, CaptureThenDrawBlockReproducesTheColours) {
     int32_t src = newFrame(6, 5), dst = newFrame(6, 5);
     for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 6; ++x) gfx::writeRaw(frame(src), x, y, 0x00010203u * (x + 7 * y + 1));
+        for (int32_t x = 0; x < 6; ++x)
+            gfx::writeRaw(frame(src), x, y, 0x00010203u * (x + 7 * y + 1));
     fill(frame(dst), 0x40000000);
-    call(Cmd::c_capture, {src, 1, 1, 4, 3, 4, 3});  // frame, x, y, w, h, columns, rows
+    call(Cmd::c_capture, {src, 1, 1, 4, 3, 4, 3}); // frame, x, y, w, h, columns, rows
     Value* captured = popRaw(t.task());
     ASSERT_TRUE(captured && captured->kind == kString);
     ASSERT_EQ(captured->s->length, 4 * 4 * 3 + 1);
@@ -214,7 +218,7 @@ TEST_F(DrawCommands, CaptureThenDrawBlockReproducesTheColours) {
     std::memcpy(&first, captured->s->data, 4);
     EXPECT_EQ(first, px(frame(src), 1, 1) | 0xFF000000u);
 
-    pushValue(captured);  // data, columns, rows, frame, x, y, w, h
+    pushValue(captured); // data, columns, rows, frame, x, y, w, h
     call(Cmd::c_drawblock, {4, 3, dst, 1, 1, 4, 3});
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 6; ++x) {
@@ -228,7 +232,7 @@ TEST_F(DrawCommands, CaptureSamplesAGridAndMarksPointsOutside) {
     int32_t n = newFrame(4, 4, 8);
     gfx::writeRaw(frame(n), 0, 0, 5);
     gfx::writeRaw(frame(n), 2, 0, 6);
-    call(Cmd::c_capture, {n, 0, 0, 4, 4, 3, 1});  // 3 columns over w 4: x = 0, 1, 2
+    call(Cmd::c_capture, {n, 0, 0, 4, 4, 3, 1}); // 3 columns over w 4: x = 0, 1, 2
     Value* v = popRaw(t.task());
     ASSERT_TRUE(v && v->kind == kString);
     std::vector<uint32_t> got(3);
@@ -236,7 +240,7 @@ TEST_F(DrawCommands, CaptureSamplesAGridAndMarksPointsOutside) {
     EXPECT_EQ(got, (std::vector<uint32_t>{0xFF000005, 0xFF000000, 0xFF000006}));
     releaseValue(t.rt, v);
 
-    call(Cmd::c_capture, {n, 3, 0, 4, 1, 2, 1});  // the second point lies outside
+    call(Cmd::c_capture, {n, 3, 0, 4, 1, 2, 1}); // the second point lies outside
     v = popRaw(t.task());
     std::memcpy(got.data(), v->s->data, 8);
     EXPECT_EQ(got[1], 0xFFFFFFFFu);
@@ -300,11 +304,12 @@ TEST_F(DrawCommands, TitleTextIsCutAt1023BytesWithoutSplittingACharacter) {
     call(Cmd::c_print, {-2, 0, 0, 0, 0, 0, 0, ascii});
     EXPECT_EQ(t.rt.windowTitle.size(), 1023u);
     std::string wide = std::string(1, 'a');
-    for (int i = 0; i < 600; ++i) wide += cp932("あ");
+    for (int i = 0; i < 600; ++i)
+        wide += cp932("あ");
     call(Cmd::c_print, {-2, 0, 0, 0, 0, 0, 0, wide});
-    EXPECT_EQ(t.rt.windowTitle.size(), 1023u);  // 1 + 511 * 2
+    EXPECT_EQ(t.rt.windowTitle.size(), 1023u); // 1 + 511 * 2
     call(Cmd::c_print, {-2, 0, 0, 0, 0, 0, 0, wide.substr(1)});
-    EXPECT_EQ(t.rt.windowTitle.size(), 1022u);  // the 512th character would not fit
+    EXPECT_EQ(t.rt.windowTitle.size(), 1022u); // the 512th character would not fit
 }
 
 TEST_F(DrawCommands, PrintIntoAFrameHandsTheTextToTheRenderer) {

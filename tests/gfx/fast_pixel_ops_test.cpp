@@ -16,23 +16,29 @@ namespace {
 using gfx::Frame;
 
 class FastPixelOps : public GfxTest {
-protected:
+  protected:
     std::mt19937 rng{20240611};
 
     uint32_t randomPixel() {
         static constexpr uint32_t kAlphas[] = {0, 128, 255};
         uint32_t v = rng();
         switch (rng() % 8) {
-        case 0: v = (v & 0xFF000000u) | 0x00FF00; break;  // pure green
-        case 1: v = (v & 0xFF000000u) | 0x0000FF; break;  // pure blue
-        default: break;
+        case 0:
+            v = (v & 0xFF000000u) | 0x00FF00;
+            break; // pure green
+        case 1:
+            v = (v & 0xFF000000u) | 0x0000FF;
+            break; // pure blue
+        default:
+            break;
         }
         if (rng() % 2) v = (v & 0x00FFFFFFu) | kAlphas[rng() % 3] << 24;
         return v;
     }
     void randomise(Frame& f) {
         for (int32_t y = 0; y < f.height; ++y)
-            for (int32_t x = 0; x < f.width; ++x) gfx::writeRaw(f, x, y, randomPixel());
+            for (int32_t x = 0; x < f.width; ++x)
+                gfx::writeRaw(f, x, y, randomPixel());
     }
     static std::unique_ptr<Frame> clone(const Frame& f) {
         auto c = std::make_unique<Frame>();
@@ -48,7 +54,8 @@ protected:
             for (int32_t x = 0; x < a.width; ++x)
                 if (px(a, x, y) != px(b, x, y)) {
                     char text[128];
-                    std::snprintf(text, sizeof text, "first difference at %d,%d: scalar %08X fast %08X", x, y,
+                    std::snprintf(text, sizeof text,
+                                  "first difference at %d,%d: scalar %08X fast %08X", x, y,
                                   px(a, x, y), px(b, x, y));
                     return text;
                 }
@@ -74,7 +81,10 @@ protected:
                     auto s = clone(src), d = clone(dst);
                     gfx().fastPixelOps = fast;
                     gfx().avx2PixelOps = avx2;
-                    if (sameFrame) op(t.rt, *d, *d); else op(t.rt, *s, *d);
+                    if (sameFrame)
+                        op(t.rt, *d, *d);
+                    else
+                        op(t.rt, *s, *d);
                     return d;
                 };
                 auto reference = run(false, false);
@@ -116,21 +126,27 @@ TEST_F(FastPixelOps, KeyCopyMatches) {
 TEST_F(FastPixelOps, CrossFadeMatchesForEveryWeightAndMmxSetting) {
     for (const Rect& r : kRects)
         for (int32_t weight : {0, 1, 128, 255, 256})
-            for (auto [sm, dm] : {std::pair{0, 0}, std::pair{2, 0}, std::pair{0, 2}, std::pair{2, 2}}) {
+            for (auto [sm, dm] :
+                 {std::pair{0, 0}, std::pair{2, 0}, std::pair{0, 2}, std::pair{2, 2}}) {
                 compare("blendcopy", sm, dm, false, [&](Runtime& rt, Frame& s, Frame& d) {
-                    gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, weight);
+                    gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h,
+                                   weight);
                 });
-                compare("blendcopy onto itself", dm, dm, true, [&](Runtime& rt, Frame& s, Frame& d) {
-                    gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w, r.h, weight);
-                });
+                compare("blendcopy onto itself", dm, dm, true,
+                        [&](Runtime& rt, Frame& s, Frame& d) {
+                            gfx::crossFade(rt, d, r.dx, r.dy, d, r.dx, r.dy, s, r.sx, r.sy, r.w,
+                                           r.h, weight);
+                        });
                 for (int32_t mmx : {0, 1}) {
                     t.rt.env.mmx = mmx;
                     compare("acopy", sm, dm, false, [&](Runtime& rt, Frame& s, Frame& d) {
                         Frame third;
                         gfx::allocateFrameStorage(third, 20, 6, 32);
                         for (int32_t i = 0; i < 20 * 6; ++i)
-                            reinterpret_cast<uint32_t*>(third.pixels)[i] = 0x9F000000u | uint32_t(i * 0x10305);
-                        gfx::crossFade(rt, d, r.dx, r.dy, s, r.sx, r.sy, third, r.sy, r.sx, r.w, r.h, weight);
+                            reinterpret_cast<uint32_t*>(third.pixels)[i] =
+                                0x9F000000u | uint32_t(i * 0x10305);
+                        gfx::crossFade(rt, d, r.dx, r.dy, s, r.sx, r.sy, third, r.sy, r.sx, r.w,
+                                       r.h, weight);
                     });
                 }
             }

@@ -13,7 +13,8 @@ using gfx::Frame;
 class FrameCommands : public GfxTest {};
 
 TEST_F(FrameCommands, FramesTakeTheLowestEmptySlotUpToTheTableSize) {
-    for (int32_t i = 0; i < gfx::kFrameSlots; ++i) ASSERT_EQ(newFrame(1, 1), i);
+    for (int32_t i = 0; i < gfx::kFrameSlots; ++i)
+        ASSERT_EQ(newFrame(1, 1), i);
     EXPECT_EQ(callInt(Cmd::c_framesize, {-2, 1}), 8192);
 
     call(Cmd::c_killframe, {5});
@@ -46,7 +47,8 @@ TEST_F(FrameCommands, ConstructionSetsDepthAlphaFillAndChangedFlag) {
         EXPECT_EQ(f.busy, 0);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(f.pixels) % 16, 0u);
         for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(gfx::readPixel(f, x, y), 0);
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(gfx::readPixel(f, x, y), 0);
     }
 }
 
@@ -73,7 +75,8 @@ TEST_F(FrameCommands, SizesThatCannotBeAllocatedAreFatal) {
     for (const Case& c : cases) {
         TestRuntime fresh;
         gfx::attachGfx(fresh.rt);
-        for (int32_t v : {c.w, c.h, c.depth, 0}) fresh.pushInt(v);
+        for (int32_t v : {c.w, c.h, c.depth, 0})
+            fresh.pushInt(v);
         dispatchCommand(fresh.rt, fresh.task(), static_cast<int32_t>(Cmd::c_frame));
         EXPECT_TRUE(fresh.rt.fatalRaised) << c.w << "x" << c.h << "x" << c.depth;
         EXPECT_EQ(fresh.lastCaption(), caption("frame"));
@@ -86,11 +89,13 @@ TEST_F(FrameCommands, FrameChecksReportRangeAndDestroyedFrames) {
     struct Case {
         int32_t number;
         const char* text;
-    } cases[] = {{-1, "無効なフレームです"}, {8192, "無効なフレームです"}, {7, "破棄されたフレームです"}};
+    } cases[] = {
+        {-1, "無効なフレームです"}, {8192, "無効なフレームです"}, {7, "破棄されたフレームです"}};
     for (const Case& c : cases) {
         TestRuntime fresh;
         gfx::attachGfx(fresh.rt);
-        for (int32_t v : {c.number, 0, 0}) fresh.pushInt(v);
+        for (int32_t v : {c.number, 0, 0})
+            fresh.pushInt(v);
         dispatchCommand(fresh.rt, fresh.task(), static_cast<int32_t>(Cmd::c_point));
         EXPECT_TRUE(fresh.rt.fatalRaised);
         EXPECT_EQ(fresh.lastCaption() + "|" + fresh.lastText(), caption("point") + "|" + c.text);
@@ -111,9 +116,10 @@ TEST_F(FrameCommands, KillframeIgnoresOutOfRangeAndRejectsEmptySlots) {
 TEST_F(FrameCommands, DestroyingReleasesTexturesAndShutDownGoesInSlotOrder) {
     std::vector<int32_t> released;
     gfx().releaseTexture = [&](Runtime&, Frame& f) {
-        released.push_back(static_cast<int32_t>(f.width));  // widths name the frames here
+        released.push_back(static_cast<int32_t>(f.width)); // widths name the frames here
     };
-    for (int32_t w : {10, 11, 12, 13}) frame(newFrame(w, 1)).texture = &released;
+    for (int32_t w : {10, 11, 12, 13})
+        frame(newFrame(w, 1)).texture = &released;
     call(Cmd::c_killframe, {2});
     EXPECT_EQ(released, (std::vector<int32_t>{12}));
     t.rt.shutdown();
@@ -141,7 +147,7 @@ TEST_F(FrameCommands, FramesizeOfTheTablesAndSprites) {
 }
 
 TEST_F(FrameCommands, FramezeroConsumesOneArgumentAndPushesZero) {
-    t.pushInt(99);  // stays below
+    t.pushInt(99); // stays below
     EXPECT_EQ(callInt(Cmd::c_framezero, {1234}), 0);
     EXPECT_EQ(t.popInt(), 99);
 }
@@ -178,17 +184,19 @@ TEST(StartupTables, ShuffleIsAPermutationThatConsumesTheFirst256Draws) {
 
     auto sorted = table;
     std::sort(sorted.begin(), sorted.end());
-    for (int32_t i = 0; i < 256; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
+    for (int32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
 }
 
 TEST(StartupTables, AttachRegistersEveryFrameDrawAndCopyCommand) {
     TestRuntime t;
     gfx::attachGfx(t.rt);
-    for (Cmd c : {Cmd::c_frame, Cmd::c_bmpload, Cmd::c_killframe, Cmd::c_framezero,
-                  Cmd::c_framesize, Cmd::c_pset, Cmd::c_point, Cmd::c_line, Cmd::c_full,
-                  Cmd::c_fulla, Cmd::c_clip, Cmd::c_capture, Cmd::c_drawblock, Cmd::c_print,
-                  Cmd::c_print2, Cmd::c_copy, Cmd::c_ccopy, Cmd::c_blendcopy, Cmd::c_acopy,
-                  Cmd::c_gcopy, Cmd::c_ncopy, Cmd::c_hqcopy, Cmd::c_cnvcopy})
+    for (Cmd c :
+         {Cmd::c_frame, Cmd::c_bmpload, Cmd::c_killframe, Cmd::c_framezero, Cmd::c_framesize,
+          Cmd::c_pset,  Cmd::c_point,   Cmd::c_line,      Cmd::c_full,      Cmd::c_fulla,
+          Cmd::c_clip,  Cmd::c_capture, Cmd::c_drawblock, Cmd::c_print,     Cmd::c_print2,
+          Cmd::c_copy,  Cmd::c_ccopy,   Cmd::c_blendcopy, Cmd::c_acopy,     Cmd::c_gcopy,
+          Cmd::c_ncopy, Cmd::c_hqcopy,  Cmd::c_cnvcopy})
         EXPECT_NE(t.rt.commands.get(static_cast<int32_t>(c)), nullptr) << static_cast<int>(c);
     EXPECT_TRUE(static_cast<bool>(t.rt.releaseFrames));
 }

@@ -19,7 +19,7 @@ namespace zelk::test {
 // notification.  Commands are called the way scripts call them: arguments pushed in
 // script order (the reverse of pop order), then dispatched by number.
 class GfxTest : public ::testing::Test {
-protected:
+  protected:
     using Arg = std::variant<int32_t, uint32_t, float, std::string>;
     struct Change {
         const gfx::Frame* frame;
@@ -28,7 +28,7 @@ protected:
     };
 
     TestRuntime t;
-    std::map<std::string, std::vector<uint8_t>> files;  // cp932 name with extension
+    std::map<std::string, std::vector<uint8_t>> files; // cp932 name with extension
     std::vector<Change> changes;
 
     GfxTest() {
@@ -56,10 +56,14 @@ protected:
     void dispatch(Cmd command) { dispatchCommand(t.rt, t.task(), static_cast<int32_t>(command)); }
     void push(const std::vector<Arg>& scriptOrder) {
         for (const Arg& a : scriptOrder) {
-            if (auto* i = std::get_if<int32_t>(&a)) t.pushInt(*i);
-            else if (auto* u = std::get_if<uint32_t>(&a)) t.pushInt(static_cast<int32_t>(*u));
-            else if (auto* f = std::get_if<float>(&a)) t.pushReal(*f);
-            else t.pushString(std::get<std::string>(a));
+            if (auto* i = std::get_if<int32_t>(&a))
+                t.pushInt(*i);
+            else if (auto* u = std::get_if<uint32_t>(&a))
+                t.pushInt(static_cast<int32_t>(*u));
+            else if (auto* f = std::get_if<float>(&a))
+                t.pushReal(*f);
+            else
+                t.pushString(std::get<std::string>(a));
         }
     }
     void pushValue(Value* v) { zelk::pushValue(t.rt, t.task(), v); }
@@ -81,7 +85,8 @@ protected:
     }
     static void fill(gfx::Frame& f, uint32_t v) {
         for (int32_t y = 0; y < f.height; ++y)
-            for (int32_t x = 0; x < f.width; ++x) gfx::writeRaw(f, x, y, v);
+            for (int32_t x = 0; x < f.width; ++x)
+                gfx::writeRaw(f, x, y, v);
     }
     static uint32_t px(const gfx::Frame& f, int32_t x, int32_t y) {
         return static_cast<uint32_t>(gfx::readPixel(f, x, y));
@@ -91,7 +96,7 @@ protected:
     std::string lastBox() const { return t.lastCaption() + "|" + t.lastText(); }
     bool failed() const { return t.rt.fatalRaised; }
 
-private:
+  private:
     static std::map<const Runtime*, std::vector<Change>*>& recorders() {
         static std::map<const Runtime*, std::vector<Change>*> map;
         return map;
@@ -99,6 +104,8 @@ private:
 };
 
 // "label in marker(pc:name)" of the test task (marker -1, pc 0, name "test").
-inline std::string caption(const std::string& label) { return label + " in -1(0:test)"; }
+inline std::string caption(const std::string& label) {
+    return label + " in -1(0:test)";
+}
 
 } // namespace zelk::test

@@ -21,7 +21,7 @@ using gfx::Frame;
 namespace fs = std::filesystem;
 
 class PngFiles : public GfxTest {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zelk-png-XXXXXX").string();
@@ -36,10 +36,14 @@ protected:
         gfx::allocateFrameStorage(*f, 5, 3, depth);
         f->hasAlpha = hasAlpha;
         f->palette = gfx::defaultPalette();
-        for (uint32_t i = 0; i < 256; ++i) f->palette[i] = 0x7F000000u | (i * 0x030507u);
+        for (uint32_t i = 0; i < 256; ++i)
+            f->palette[i] = 0x7F000000u | (i * 0x030507u);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x)
-                gfx::writeRaw(*f, x, y, depth == 8 ? uint32_t(x + 5 * y + 1) : 0x10203040u * uint32_t(x + 1) + 0x01000001u * uint32_t(y));
+                gfx::writeRaw(*f, x, y,
+                              depth == 8
+                                  ? uint32_t(x + 5 * y + 1)
+                                  : 0x10203040u * uint32_t(x + 1) + 0x01000001u * uint32_t(y));
         return f;
     }
 
@@ -60,7 +64,8 @@ TEST_F(PngFiles, FramesAreWrittenTopRowFirstInTheirKind) {
     struct Case {
         int32_t depth, hasAlpha;
         uint32_t wantFormat;
-    } cases[] = {{32, 1, PNG_FORMAT_RGBA}, {32, 0, PNG_FORMAT_RGB}, {8, 0, PNG_FORMAT_RGB_COLORMAP}};
+    } cases[] = {
+        {32, 1, PNG_FORMAT_RGBA}, {32, 0, PNG_FORMAT_RGB}, {8, 0, PNG_FORMAT_RGB_COLORMAP}};
     for (const Case& c : cases) {
         auto f = sample(c.depth, c.hasAlpha);
         auto path = dir / "f.png";
@@ -73,14 +78,16 @@ TEST_F(PngFiles, FramesAreWrittenTopRowFirstInTheirKind) {
             for (int32_t x = 0; x < 5; ++x) {
                 uint32_t want = gfx::readColour(*f, x, y);
                 if (!c.hasAlpha) want |= 0xFF000000u;
-                ASSERT_EQ(got[static_cast<size_t>(y * 5 + x)], want) << c.depth << " at " << x << "," << y;
+                ASSERT_EQ(got[static_cast<size_t>(y * 5 + x)], want)
+                    << c.depth << " at " << x << "," << y;
             }
 
         auto back = gfx::readPng(path, error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(back->hasAlpha, c.hasAlpha);
         for (int32_t y = 0; y < 3; ++y)
-            for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(px(*back, x, y), got[static_cast<size_t>(y * 5 + x)]);
+            for (int32_t x = 0; x < 5; ++x)
+                EXPECT_EQ(px(*back, x, y), got[static_cast<size_t>(y * 5 + x)]);
     }
 }
 
@@ -109,7 +116,8 @@ TEST_F(PngFiles, BitmapsAreWrittenInTheLayoutTheDecoderReads) {
             for (int32_t x = 0; x < 5; ++x) {
                 uint32_t want = px(*f, x, y);
                 if (depth == 32 && !hasAlpha) want |= 0xFF000000u;
-                ASSERT_EQ(px(back, x, y), want) << depth << " " << hasAlpha << " at " << x << "," << y;
+                ASSERT_EQ(px(back, x, y), want)
+                    << depth << " " << hasAlpha << " at " << x << "," << y;
             }
     }
 }
@@ -129,21 +137,26 @@ TEST_F(PngFiles, PicToolConvertsBitmapsToPngAndBack) {
     std::vector<uint32_t> pixels = {0x102030, 0x0000FF, 0xFFFFFF, 0x000000, 0x123456, 0xABCDEF};
     auto bmp = dir / "in.bmp";
     std::vector<uint8_t> file = makeBmp(3, 2, 24, pixels);
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(bmp, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     ASSERT_EQ(runTool(bmp.string() + " " + (dir / "out.png").string()), 0);
     std::string error;
     auto png = gfx::readPng((dir / "out.png").string(), error);
     ASSERT_TRUE(png) << error;
     EXPECT_EQ(png->hasAlpha, 1);
     for (int32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(px(*png, i % 3, i / 3), i == 1 ? 0u : 0xFF000000u | pixels[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(px(*png, i % 3, i / 3),
+                  i == 1 ? 0u : 0xFF000000u | pixels[static_cast<size_t>(i)])
+            << i;
 
     ASSERT_EQ(runTool((dir / "out.png").string() + " " + (dir / "back.BMP").string()), 0);
     std::ifstream in(dir / "back.BMP", std::ios::binary);
     std::vector<uint8_t> back{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(back.size(), file.size());
     EXPECT_EQ(back[28], 24);
-    EXPECT_TRUE(std::equal(back.begin() + 54, back.end(), file.begin() + 54)) << "pixel data differs";
+    EXPECT_TRUE(std::equal(back.begin() + 54, back.end(), file.begin() + 54))
+        << "pixel data differs";
 
     EXPECT_EQ(runTool(bmp.string() + " " + (dir / "x.gif").string()), 2);
     EXPECT_EQ(runTool((dir / "missing.bmp").string() + " " + (dir / "x.png").string()), 1);
