@@ -92,6 +92,11 @@ void EventRouter::windowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
         if (events) events->restored();
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The window system resizes windows when it gets to it; the renderer has only
+        // now taken the new size.
+        window_.redraw();
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
         window_.redraw();
         if (events) events->paint();

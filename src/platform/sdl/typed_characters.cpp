@@ -43,7 +43,8 @@ std::vector<uint16_t> cp932Characters(std::string_view utf8) {
         // One UTF-8 sequence at a time, so that a character cp932 lacks gives one '?'.
         size_t n = 1;
         if (static_cast<unsigned char>(utf8[0]) >= 0x80)
-            while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) ++n;
+            while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
+                ++n;
         const std::string bytes = utf8ToCp932(utf8.substr(0, n));
         utf8.remove_prefix(n);
         const auto lead = static_cast<unsigned char>(bytes[0]);
