@@ -13,13 +13,13 @@ namespace zelk::platform::sdl {
 
 // A script of input events for automatic runs of the windowed platform (tests): the
 // events are handed to the event routing at their times instead of the real input,
-// and message boxes take the scripted answers in turn.
+// and message boxes with a choice take the scripted answers in turn.
 //
 // One statement per line; '#' starts a comment (except in text, which runs to the
 // end of the line).  Times are milliseconds of the run's
 // clock; window coordinates are window pixels.
 //
-//   answer ok|cancel|yes|no                 the answer to the next message box
+//   answer ok|cancel|yes|no                 the answer to the next box with a choice
 //   <ms> key <name> down|up [alt] [ctrl] [shift] [repeat]
 //                                           SDL's key name, '_' for a space
 //   <ms> text <text>                        committed text (the rest of the line)

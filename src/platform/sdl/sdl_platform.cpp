@@ -38,10 +38,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(int scale, std::string& error) {
 }
 
 bool SdlPlatform::replay(std::string_view scriptText, Clock& clock, PresetAnswer answer,
-                         std::string& error) {
+                         std::string& error, std::FILE* log) {
     auto script = parseEventScript(scriptText, error);
     if (!script) return false;
-    ui_.replay(std::move(*script), clock, stderr, answer);
+    ui_.replay(std::move(*script), clock, log, answer);
     return true;
 }
 

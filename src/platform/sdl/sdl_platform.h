@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_ui.h"
 #include "platform/sdl/sdl_window.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,9 +27,11 @@ class SdlPlatform {
     static std::unique_ptr<SdlPlatform> open(int scale, std::string& error);
 
     // Replays an event script (see event_script.h) instead of the user's input; times
-    // run on `clock` from now, boxes beyond the script's answers get `answer`.  False
-    // with the fault in `error` when the script is wrong.
-    bool replay(std::string_view scriptText, Clock& clock, PresetAnswer answer, std::string& error);
+    // run on `clock` from now, boxes beyond the script's answers get `answer`, boxes
+    // and titles are written to `log`.  False with the fault in `error` when the script
+    // is wrong.
+    bool replay(std::string_view scriptText, Clock& clock, PresetAnswer answer, std::string& error,
+                std::FILE* log = stderr);
 
     UserInterface& ui() { return ui_; }
     InputDevices& input() { return input_; }

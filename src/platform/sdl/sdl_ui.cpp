@@ -20,9 +20,12 @@ void SdlUi::replay(EventScript script, Clock& clock, std::FILE* log, PresetAnswe
 
 MessageAnswer SdlUi::messageBox(const MessageBoxRequest& request) {
     if (replay_) {
+        // The scripted answers are for boxes that offer a choice.
         Replay& r = *replay_;
         const auto& answers = r.script.answers;
-        r.reporter->setAnswer(r.nextAnswer < answers.size() ? answers[r.nextAnswer++] : r.fallback);
+        const bool choice = request.buttons != MessageButtons::Ok;
+        r.reporter->setAnswer(choice && r.nextAnswer < answers.size() ? answers[r.nextAnswer++]
+                                                                      : r.fallback);
         return r.reporter->messageBox(request);
     }
     SDL_Window* parent = request.ownedByMainWindow ? window_.handle() : nullptr;

@@ -21,7 +21,8 @@ class SdlWindow;
 // For automatic runs an event script can stand in for the user (replay): its events
 // arrive at their times and the real input is ignored (only exposes still repaint);
 // message boxes and titles are then written to a stream the way the headless platform
-// writes them, and boxes take the script's answers (then the preset answer).
+// writes them, and boxes with a choice take the script's answers in turn (then the
+// preset answer).
 class SdlUi final : public UserInterface {
   public:
     SdlUi(SdlWindow& window, SdlInput& input, SdlCursor& cursor, SdlTextInput& text,
