@@ -266,5 +266,19 @@ TEST_F(Scenes, WaveRowsOfAScaledBackgroundTakeTheirShareOfTheSource) {
     expectWholeScreen("scaled wave");
 }
 
+TEST_F(Scenes, AWavingBackgroundFarTallerThanTheScreenDrawsItsVisibleRows) {
+    const int32_t bg = picture(kW, kH, Kind::Opaque);
+    const int32_t s = place(bg, 0, 0, 0);
+    const int32_t tall = (1 << 30) + kH;
+    spmove(s, 0, 0, -(1 << 30), kW, tall, 0); // only the last 48 of 2^30 + 48 rows show
+    call(Cmd::c_spwave, {4, 0, 10, 1.0f, 1.0f, 1.0f});
+    for (int32_t y = 0; y < kH; ++y) {
+        const int64_t row = (int64_t(1) << 30) + y;
+        gfx::zoomCopy(rt(), ref, 0, y, kW, 1, frame(bg), 0, static_cast<int32_t>(kH * row / tall),
+                      kW, 0);
+    }
+    expectWholeScreen("tall wave");
+}
+
 } // namespace
 } // namespace zelk::test
