@@ -2,6 +2,7 @@
 
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
+#include "sprite/sprite_state.h"
 #include "vm/builtins.h"
 #include "vm/data_files.h"
 #include "vm/statements.h"
@@ -23,6 +24,7 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     if (!config.discFolder.empty()) files.addDiscFolderOption(config.discFolder);
 
     gfx::attachGfx(rt);
+    sprite::attachSprites(rt);
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };
