@@ -114,6 +114,7 @@ bool decodeCompressedPicture(const uint8_t* bytes, size_t size, DecodedPicture& 
     out.depth = h.depth;
     out.complete = complete;
     out.pixels.resize(static_cast<size_t>(h.width) * h.height);
+    if (out.pixels.empty()) return true;  // an empty picture: no rows to copy
     for (int64_t r = 0; r < h.height; ++r)
         std::memcpy(out.pixels.data() + r * h.width, buffer.data() + (h.height - 1 - r) * h.width,
                     static_cast<size_t>(h.width) * sizeof(uint32_t));
