@@ -9,10 +9,15 @@
 //   .bmp write:  24 bits when every pixel is opaque or fully transparent, the
 //                transparent ones written as the pure-blue key; 32 bits with the alpha
 //                bytes otherwise.
+//   .fd/.fe read:  the decoded picture; pictures without an alpha plane are opaque.
+//   .fd/.fe write: with an alpha plane (depth 32) when some pixel is not opaque, else
+//                  colours only (depth 24).
 #include "tool_registry.h"
 
 #include "gfx/bmp_decoder.h"
 #include "gfx/bmp_encoder.h"
+#include "gfx/compressed_picture.h"
+#include "gfx/picture_encoder.h"
 #include "gfx/picture_file.h"
 #include "gfx/png_file.h"
 #include "platform/clock.h"
@@ -30,7 +35,7 @@ namespace {
 
 using gfx::Frame;
 
-constexpr const char* kUsage = "usage: zelk-tool pic IN OUT   (formats by extension: .bmp .png)\n";
+constexpr const char* kUsage = "usage: zelk-tool pic IN OUT   (formats by extension: .bmp .png .fd .fe)\n";
 
 using Reader = std::unique_ptr<Frame> (*)(const std::string& path);
 using Writer = bool (*)(Frame& picture, const std::string& path);
@@ -113,6 +118,43 @@ bool writePngFile(Frame& picture, const std::string& path) {
     return false;
 }
 
+std::unique_ptr<Frame> readCompressed(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readBytes(path, bytes)) return fail("cannot read " + path);
+    gfx::DecodedPicture picture;
+    if (!gfx::decodeCompressedPicture(bytes.data(), bytes.size(), picture))
+        return fail(path + " is not an FD or FE picture");
+    if (!picture.complete) std::fprintf(stderr, "zelk-tool pic: %s is damaged; decoded what it holds\n", path.c_str());
+    auto frame = std::make_unique<Frame>();
+    if (!gfx::allocateFrameStorage(*frame, picture.width, picture.height, 32))
+        return fail(path + ": unusable size " + std::to_string(picture.width) + "x" +
+                    std::to_string(picture.height));
+    const bool alpha = picture.depth == 32;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint32_t p = picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
+            frame->row32(y)[x] = alpha ? p : (p | 0xFF000000u);
+        }
+    frame->hasAlpha = alpha ? 1 : 0;
+    return frame;
+}
+
+bool writeCompressed(Frame& picture, const std::string& path, bool fe) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::copy_n(picture.row32(y), picture.width, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width));
+    const bool alpha = !allOpaque(picture);
+    std::vector<uint8_t> file = fe ? gfx::encodeFe(pixels.data(), picture.width, picture.height, alpha)
+                                   : gfx::encodeFd(pixels.data(), picture.width, picture.height, alpha);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out) std::fprintf(stderr, "zelk-tool pic: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+bool writeFd(Frame& picture, const std::string& path) { return writeCompressed(picture, path, false); }
+bool writeFe(Frame& picture, const std::string& path) { return writeCompressed(picture, path, true); }
+
 struct Format {
     const char* extension;
     Reader read;  // nullptr: cannot be read
@@ -122,6 +164,8 @@ struct Format {
 const Format kFormats[] = {
     {"bmp", readBmp, writeBmp},
     {"png", readPngFile, writePngFile},
+    {"fd", readCompressed, writeFd},
+    {"fe", readCompressed, writeFe},
 };
 
 const Format* formatOf(const std::string& path) {
