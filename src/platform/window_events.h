@@ -16,7 +16,7 @@ class WindowEvents {
 
     // The close button (or the window manager's close request).
     virtual void closeRequested() = 0;
-    // The system ends the program (log-off, a termination signal): no questions asked.
+    // The system ends the program (log-off): no questions asked.
     virtual void sessionEnding() = 0;
     // The window became the active window (true) or lost that (false).
     virtual void activated(bool active) = 0;

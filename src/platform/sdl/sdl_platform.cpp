@@ -19,10 +19,12 @@ SdlPlatform::Session::~Session() {
 SdlPlatform::SdlPlatform(int scale) : window_(scale) {}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::open(int scale, std::string& error) {
-    // The close button only asks the game (no quit event of SDL's own); a desktop full
-    // screen stays when another window takes the focus; the picture is scaled by whole
-    // pixels; the input method draws its own composition window.
+    // The close button only asks the game (no quit event of SDL's own); signals keep
+    // their usual effect, as in runs without window; a desktop full screen stays when
+    // another window takes the focus; the picture is scaled by whole pixels; the input
+    // method draws its own composition window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
