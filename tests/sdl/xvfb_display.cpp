@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,9 @@ class XvfbServer {
         }
         pid_ = fork();
         if (pid_ == 0) {
-            // Xvfb picks a free display number and writes it to the pipe when ready.
+            // Xvfb picks a free display number and writes it to the pipe when ready; it
+            // goes with the test program, even one that crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
