@@ -1,5 +1,6 @@
 #include "app/engine.h"
 
+#include "display/display_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
 #include "sprite/sprite_state.h"
@@ -25,6 +26,7 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
 
     gfx::attachGfx(rt);
     sprite::attachSprites(rt);
+    display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };

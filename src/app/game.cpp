@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "app/instance_lock.h"
 #include "config/command_line.h"
+#include "display/display_state.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
 #include "vm/loader.h"
@@ -118,6 +119,12 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     }
     rt.pool.build(capacity);
     testJoystickAtStartup(rt);
+    if (!display::createMainWindow(rt)) {
+        // No main window: the run ends quietly.
+        rt.shutdown();
+        writeErrorLog(rt, sj("情報"), sj("ゲームを終了しました"));
+        return kExitStartupFailed;
+    }
     if (rt.env.wantedScreenMode == -1) rt.env.wantedScreenMode = 0;
 
     int exitCode = kExitNormal;
