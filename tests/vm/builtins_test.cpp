@@ -12,6 +12,9 @@ struct FunctionCase {
     const char* expected;
 };
 
+// Shown in test names and failure messages: the code the case runs.
+void PrintTo(const FunctionCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
+
 class BuiltinResult : public testing::TestWithParam<FunctionCase> {};
 
 TEST_P(BuiltinResult, PushesExpectedValue) {

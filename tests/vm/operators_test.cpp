@@ -11,6 +11,9 @@ struct OperatorCase {
     const char* expected;  // the one value left on the stack
 };
 
+// Shown in test names and failure messages: the code the case runs.
+void PrintTo(const OperatorCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
+
 class OperatorResult : public testing::TestWithParam<OperatorCase> {};
 
 TEST_P(OperatorResult, LeavesExpectedValue) {
@@ -82,6 +85,9 @@ struct FatalCase {
     const char* caption;
     const char* text;
 };
+
+// Shown in test names and failure messages: the code the case runs.
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << '"' << c.code << '"'; }
 
 class OperatorFatal : public testing::TestWithParam<FatalCase> {};
 
