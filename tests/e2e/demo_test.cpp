@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using zelk::test::runCommand;
 using zelk::test::shellQuote;
@@ -18,7 +19,7 @@ uint32_t pixelAt(const zelk::gfx::Frame& f, int x, int y) { return f.row32(y)[x]
 TEST(Demo, RevealsTheDuskSceneAndShowsTheSprites) {
     std::string game = ZELK_BINARY_DIR "/demo/game";
     ASSERT_TRUE(std::filesystem::exists(game + "/obj/autoexec.o")) << "the demo is built with the tree";
-    std::string shot = ::testing::TempDir() + "demo.png";
+    std::string shot = ::testing::TempDir() + "demo-" + std::to_string(::getpid()) + ".png";
     auto r = runCommand(shellQuote(zelk::test::zelkBinary()) + " --headless --clock=virtual --run-ms=3000 --screenshot=" +
                         shellQuote(shot) + " " + shellQuote(game));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -34,4 +35,5 @@ TEST(Demo, RevealsTheDuskSceneAndShowsTheSprites) {
     EXPECT_EQ(pixelAt(*picture, 320, 470), 0x2A0E2Eu);
     EXPECT_EQ(pixelAt(*picture, 620, 20), 0x431004u);
     EXPECT_EQ(pixelAt(*picture, 8, 8), 0xFF3B30u);
+    std::filesystem::remove(shot);
 }

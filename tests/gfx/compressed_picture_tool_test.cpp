@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -24,7 +26,13 @@ class FdfeTool : public ::testing::Test {
         if (!tool || run("convert -version") != 0)
             GTEST_SKIP() << "needs ZELK_TOOL and ImageMagick";
         tool_ = tool;
-        dir_ = ::testing::TempDir();
+        // A folder of its own: the tests of this suite run in parallel processes.
+        std::string templ = ::testing::TempDir() + "fdfe_tool_XXXXXX";
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     std::string path(const std::string& name) const { return dir_ + "/fdfe_tool_" + name; }
     int fdfe(const std::string& args) const { return run(tool_ + " fdfe " + args); }
