@@ -4,7 +4,8 @@
 // SIMD and the scalar pixel forms.  Beside it the layers pixman can compose as well
 // (background and opaque sprites as SRC, keyed and alpha sprites as OVER of
 // premultiplied images) through our compositor and through pixman, in the same run.
-// Items are compositor ticks: the items/s column reads as ticks per second.
+// The whole scene also goes through the Direct3D composition on the reference
+// rasterizer.  Items are compositor ticks: the items/s column reads as ticks per second.
 //
 // The display is a null display: the time measured is the composition, not the copy
 // to a window.
@@ -114,13 +115,14 @@ struct SceneRuntime {
         return result ? zelk::ngetint(rt, task) : 0;
     }
 
-    SceneRuntime(const std::vector<Layer>& layers, bool fast) {
+    SceneRuntime(const std::vector<Layer>& layers, bool fast, bool direct3D = false) {
         zelk::createTask(rt, 0);
         zelk::gfx::attachGfx(rt);
         zelk::gfx::gfxState(rt).fastPixelOps = fast && zelk::gfx::gfxState(rt).fastPixelOps;
         zelk::gfx::gfxState(rt).avx2PixelOps = fast && zelk::gfx::gfxState(rt).avx2PixelOps;
         zelk::sprite::attachSprites(rt);
         rt.env.useDirectX = 1;
+        rt.env.useDirect3D = direct3D ? 1 : 0;
         command(zelk::Cmd::c_screen, {kWidth, kHeight, 32, 64}, 0, false, true);
         std::mt19937 rng(7);
         int32_t prio = 0;
@@ -160,6 +162,27 @@ void composeBench(benchmark::State& state, bool common, bool fast) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same scene through the Direct3D composition drawn by the reference rasterizer:
+// every sprite redrawn per tick, textures uploaded once.
+void direct3DBench(benchmark::State& state, bool fast) {
+    SceneRuntime s(scene(false), fast, true);
+    s.tick(); // uploads the textures
+    const int64_t before = s.display.presents;
+    for (auto _ : state) {
+        s.tick();
+        benchmark::ClobberMemory();
+    }
+    if (s.display.presents - before != state.iterations())
+        state.SkipWithError("a tick did not present");
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(direct3DBench, simd, true)
+    ->Name("direct3d/64-sprite scene, reference rasterizer, SIMD forms")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(direct3DBench, scalar, false)
+    ->Name("direct3d/64-sprite scene, reference rasterizer, scalar forms")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(composeBench, scene_simd, false, true)
     ->Name("compose/64-sprite scene, SIMD forms")
     ->Unit(benchmark::kMicrosecond);

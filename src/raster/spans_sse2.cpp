@@ -65,10 +65,22 @@ void blendRun(bool additive, uint32_t* dst, const uint32_t* src, int32_t n, uint
     const bool plain = diffuse == 0xFFFFFFFFu;
     const __m128i diffuseLanes =
         _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffuse)), _mm_setzero_si128());
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t k = 0;
     for (; k + 4 <= n; k += 4) {
         __m128i s = load(src + k);
         if (!plain) s = modulate4(s, diffuseLanes);
+        // A source of alpha 255 blends to itself, one of alpha 0 to the destination.
+        const __m128i alpha = _mm_and_si128(s, alphaBytes);
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBytes);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        if (!additive && _mm_movemask_epi8(_mm_or_si128(opaque, clear)) == 0xFFFF) {
+            // Every source opaque or transparent: the source or the destination, exactly.
+            const __m128i d = load(dst + k);
+            store(dst + k, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, d)));
+            continue;
+        }
         store(dst + k, blend4(s, load(dst + k), additive));
     }
     for (; k < n; ++k) {
@@ -113,6 +125,29 @@ uint32_t sampleLinearSse2(const TextureView& t, const Sampler& s, int64_t u, int
     }
     return bilinear(texelAt(t, s, i, j), texelAt(t, s, i + 1, j), texelAt(t, s, i, j + 1),
                     texelAt(t, s, i + 1, j + 1), fx, fy);
+}
+
+// The texels of a run of whole texels along a row, from pixel `first` on (null when the
+// coordinates are not such a run); [first, end) are the pixels inside the texture.
+const uint32_t* wholeTexels(const TextureView& t, Filter filter, const SpanCoords& c, int32_t n,
+                            int32_t& first, int32_t& end) {
+    if (c.du != kOne || c.dv != 0) return nullptr;
+    int64_t u = c.u, v = c.v;
+    if (filter == Filter::Linear) {
+        if (((u - kHalf) & 0xFFFF) != 0 || ((v - kHalf) & 0xFFFF) != 0) return nullptr;
+        u -= kHalf;
+        v -= kHalf;
+    }
+    const int64_t limit = kMaxTexelCoordinate * kOne;
+    if (u < -limit || v < -limit || u + int64_t(n) * kOne > limit || v > limit) return nullptr;
+    const int64_t i0 = u >> 16, j = v >> 16;
+    if (j < 0 || j >= t.height) {
+        first = end = 0;
+        return t.texels;
+    }
+    first = static_cast<int32_t>(std::clamp<int64_t>(-i0, 0, n));
+    end = static_cast<int32_t>(std::clamp<int64_t>(t.width - i0, first, n));
+    return t.texels + j * t.width + i0;
 }
 
 // A plain draw whose colour texture is read one whole texel per pixel along a row:
@@ -164,6 +199,34 @@ void drawSpan(const SpanShader& sh, uint32_t* dst, int32_t n, const SpanCoords& 
     }
     constexpr int32_t kChunk = 64;
     alignas(16) uint32_t shaded[kChunk];
+    if (sh.masked) {
+        // Both textures read whole texels (an unscaled masked sprite): the stages'
+        // integer rules on the texels themselves, then the blend in SSE2.
+        int32_t cf = 0, ce = 0, mf = 0, me = 0;
+        const uint32_t* ct = wholeTexels(sh.colour, sh.colourFilter, colour, n, cf, ce);
+        const uint32_t* mt = wholeTexels(sh.mask, sh.maskFilter, mask, n, mf, me);
+        if (ct && mt) {
+            const uint32_t d = sh.diffuse >> 24;
+            for (int32_t start = 0; start < n; start += kChunk) {
+                const int32_t count = std::min(kChunk, n - start);
+                for (int32_t k = 0; k < count; ++k) {
+                    const int32_t at = start + k;
+                    if (at < cf || at >= ce || at < mf || at >= me) {
+                        shaded[k] = scalar::shade(sh, colour, mask, at);
+                        continue;
+                    }
+                    const uint32_t m = mt[at] >> 24;
+                    uint32_t a = sh.maskOp == platform::MaskAlphaOp::Add        ? std::min(255u, m + d)
+                                 : sh.maskOp == platform::MaskAlphaOp::Subtract ? (m > d ? m - d : 0)
+                                                                                : mul255(m, d);
+                    a = std::min(255u, a << sh.alphaShift);
+                    shaded[k] = (ct[at] & 0x00FFFFFFu) | a << 24;
+                }
+                blendRun(false, dst + start, shaded, count, 0xFFFFFFFFu);
+            }
+            return;
+        }
+    }
     const bool linearPlain = !sh.masked && sh.colourFilter == Filter::Linear;
     for (int32_t start = 0; start < n; start += kChunk) {
         const int32_t count = std::min(kChunk, n - start);

@@ -15,7 +15,7 @@ using platform::StripDraw;
 
 struct Scene {
     SoftwareDevice device;
-    platform::TextureId colour = 0, mask = 0;
+    platform::TextureId colour = 0, mask = 0, sameSizeMask = 0;
 
     Scene(SpanForm form, const platform::Direct3DCaps& caps, uint32_t seed)
         : device(nullptr, form, caps) {
@@ -23,7 +23,9 @@ struct Scene {
         std::mt19937 rng(seed);
         colour = device.createTexture(64, 32);
         mask = device.createTexture(32, 32);
-        for (auto [id, n] : {std::pair{colour, 64 * 32}, std::pair{mask, 32 * 32}}) {
+        sameSizeMask = device.createTexture(64, 32); // read texel for texel with the colour
+        for (auto [id, n] :
+             {std::pair{colour, 64 * 32}, std::pair{mask, 32 * 32}, std::pair{sameSizeMask, 64 * 32}}) {
             uint32_t* t = device.lockTexture(id);
             for (int i = 0; i < n; ++i) {
                 const uint32_t r = rng() % 4;
@@ -77,7 +79,7 @@ TEST(SpanForms, Sse2DrawsTheScalarBytes) {
             StripDraw s = randomStrip(rng, kind);
             s.texture = scalar.colour;
             if (i % 5 == 4) {
-                s.mask = scalar.mask;
+                s.mask = rng() % 2 ? scalar.mask : scalar.sameSizeMask;
                 s.maskOp = static_cast<platform::MaskAlphaOp>(rng() % 3);
                 s.alphaScale1 = 1 << (rng() % 3);
                 s.alphaScale2 = 1 << (rng() % 3);
