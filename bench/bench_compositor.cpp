@@ -12,6 +12,9 @@
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
+#if ZELK_HAVE_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
 #include "sprite/sprite_state.h"
 #include "vm/interpreter.h"
 #include "vm/runtime.h"
@@ -115,7 +118,10 @@ struct SceneRuntime {
         return result ? zelk::ngetint(rt, task) : 0;
     }
 
-    SceneRuntime(const std::vector<Layer>& layers, bool fast, bool direct3D = false) {
+    // `window`: the display to draw on instead of the null display (its GPU device).
+    SceneRuntime(const std::vector<Layer>& layers, bool fast, bool direct3D = false,
+                 zelk::platform::Display* window = nullptr) {
+        if (window) rt.platform.display = window;
         zelk::createTask(rt, 0);
         zelk::gfx::attachGfx(rt);
         zelk::gfx::gfxState(rt).fastPixelOps = fast && zelk::gfx::gfxState(rt).fastPixelOps;
@@ -176,6 +182,36 @@ void direct3DBench(benchmark::State& state, bool fast) {
         state.SkipWithError("a tick did not present");
     state.SetItemsProcessed(state.iterations());
 }
+
+#if ZELK_HAVE_SDL
+// The scene on the GPU device of a real window (under Xvfb: Mesa's software OpenGL),
+// for information.  Each tick ends with the window's present; reading one pixel back
+// makes the renderer finish its work inside the timed loop.
+void gpuBench(benchmark::State& state) {
+    std::string error;
+    auto sdl = zelk::platform::sdl::displayNamed()
+                   ? zelk::platform::sdl::SdlPlatform::open(1, error)
+                   : nullptr;
+    if (!sdl || !sdl->display().openMainWindow("bench", kWidth, kHeight) ||
+        !sdl->display().direct3DDevice()) {
+        state.SkipWithError("no window with an accelerated renderer (set DISPLAY)");
+        return;
+    }
+    SceneRuntime s(scene(false), true, true, &sdl->display());
+    s.tick();
+    uint32_t pixel = 0;
+    for (auto _ : state) {
+        s.tick();
+        zelk::sprite::spriteState(s.rt).d3d.device->readBackBuffer(0, 0, 1, 1, &pixel);
+        benchmark::DoNotOptimize(pixel);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(gpuBench)
+    ->Name("direct3d/64-sprite scene, GPU device (SDL renderer)")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+#endif
 
 BENCHMARK_CAPTURE(direct3DBench, simd, true)
     ->Name("direct3d/64-sprite scene, reference rasterizer, SIMD forms")
