@@ -33,8 +33,7 @@ uint32_t bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const uint32_t top = ((t00 >> shift) & 0xFF) * (256 - fx) + ((t10 >> shift) & 0xFF) * fx;
-        const uint32_t bottom =
-            ((t01 >> shift) & 0xFF) * (256 - fx) + ((t11 >> shift) & 0xFF) * fx;
+        const uint32_t bottom = ((t01 >> shift) & 0xFF) * (256 - fx) + ((t11 >> shift) & 0xFF) * fx;
         out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
     }
     return out;

@@ -92,17 +92,15 @@ void SoftwareDevice::drawStrip(const platform::StripDraw& strip) {
     TextureMapping colour[2], mask[2];
     for (int t = 0; t < 2; ++t) {
         colour[t] = triangleMapping(strip.vertices, t, sh.colour.width, sh.colour.height);
-        if (sh.masked)
-            mask[t] = triangleMapping(strip.vertices, t, sh.mask.width, sh.mask.height);
+        if (sh.masked) mask[t] = triangleMapping(strip.vertices, t, sh.mask.width, sh.mask.height);
     }
     const bool same = colour[0] == colour[1] && mask[0] == mask[1];
-    coverStrip(strip.vertices, width_, height_, same,
-               [&](int t, int32_t y, int32_t x, int32_t n) {
-                   auto coords = [&](const TextureMapping& m) {
-                       return SpanCoords{m.u.at(x, y), m.v.at(x, y), m.u.dx, m.v.dx};
-                   };
-                   drawSpan(form_, sh, row(y) + x, n, coords(colour[t]), coords(mask[t]));
-               });
+    coverStrip(strip.vertices, width_, height_, same, [&](int t, int32_t y, int32_t x, int32_t n) {
+        auto coords = [&](const TextureMapping& m) {
+            return SpanCoords{m.u.at(x, y), m.v.at(x, y), m.u.dx, m.v.dx};
+        };
+        drawSpan(form_, sh, row(y) + x, n, coords(colour[t]), coords(mask[t]));
+    });
 }
 
 bool SoftwareDevice::readBackBuffer(int x, int y, int width, int height, uint32_t* pixels) {

@@ -216,9 +216,10 @@ void drawSpan(const SpanShader& sh, uint32_t* dst, int32_t n, const SpanCoords& 
                         continue;
                     }
                     const uint32_t m = mt[at] >> 24;
-                    uint32_t a = sh.maskOp == platform::MaskAlphaOp::Add        ? std::min(255u, m + d)
-                                 : sh.maskOp == platform::MaskAlphaOp::Subtract ? (m > d ? m - d : 0)
-                                                                                : mul255(m, d);
+                    uint32_t a = sh.maskOp == platform::MaskAlphaOp::Add ? std::min(255u, m + d)
+                                 : sh.maskOp == platform::MaskAlphaOp::Subtract
+                                     ? (m > d ? m - d : 0)
+                                     : mul255(m, d);
                     a = std::min(255u, a << sh.alphaShift);
                     shaded[k] = (ct[at] & 0x00FFFFFFu) | a << 24;
                 }
@@ -233,9 +234,9 @@ void drawSpan(const SpanShader& sh, uint32_t* dst, int32_t n, const SpanCoords& 
         for (int32_t k = 0; k < count; ++k) {
             const int64_t at = start + k;
             if (linearPlain) {
-                const uint32_t t = sampleLinearSse2(sh.colour, sh.colourSampler,
-                                                    colour.u + at * colour.du,
-                                                    colour.v + at * colour.dv);
+                const uint32_t t =
+                    sampleLinearSse2(sh.colour, sh.colourSampler, colour.u + at * colour.du,
+                                     colour.v + at * colour.dv);
                 shaded[k] = t;
             } else {
                 shaded[k] = scalar::shade(sh, colour, mask, at);

@@ -46,7 +46,8 @@ constexpr std::array<std::array<int, 3>, 2> kTriangles{{{0, 1, 2}, {2, 1, 3}}};
 // The pixels of one clockwise triangle with vertices in subpixels.
 void coverTriangle(const Fixed (&p)[3], int triangle, int32_t width, int32_t height,
                    const SpanVisitor& span) {
-    const int64_t area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    const int64_t area =
+        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (area <= 0) return; // counter-clockwise (culled) or empty
     const int64_t minY = std::min({p[0].y, p[1].y, p[2].y});
     const int64_t maxY = std::max({p[0].y, p[1].y, p[2].y});
@@ -102,10 +103,14 @@ std::vector<Point> clipToGuard(const Point (&t)[3]) {
         poly = std::move(out);
     };
     auto atX = [](double x) {
-        return [x](Point a, Point b) { return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+        return [x](Point a, Point b) {
+            return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+        };
     };
     auto atY = [](double y) {
-        return [y](Point a, Point b) { return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+        return [y](Point a, Point b) {
+            return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+        };
     };
     clip([](Point p) { return p.x >= -kGuard; }, atX(-kGuard));
     clip([](Point p) { return p.x <= kGuard; }, atX(kGuard));
@@ -149,7 +154,8 @@ int64_t toSteps(double texels, double limit) {
 
 } // namespace
 
-TextureMapping triangleMapping(const StripVertices& v, int triangle, int32_t width, int32_t height) {
+TextureMapping triangleMapping(const StripVertices& v, int triangle, int32_t width,
+                               int32_t height) {
     TextureMapping m;
     Point p[3];
     double tu[3], tv[3];
@@ -163,7 +169,7 @@ TextureMapping triangleMapping(const StripVertices& v, int triangle, int32_t wid
     const double x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
     const double det = x1 * y2 - x2 * y1;
     if (!(det != 0.0) || !std::isfinite(det)) return m;
-    auto plane = [&](const double (&a)[3]) {
+    auto plane = [&](const double(&a)[3]) {
         const double a1 = a[1] - a[0], a2 = a[2] - a[0];
         const double ddx = (a1 * y2 - a2 * y1) / det, ddy = (x1 * a2 - x2 * a1) / det;
         const double base = a[0] - ddx * p[0].x - ddy * p[0].y;
@@ -195,7 +201,8 @@ void coverStrip(const StripVertices& v, int32_t width, int32_t height, bool same
         const int64_t y1 = std::min<int64_t>(height, ceilDiv(b.y, kSubpixels));
         if (x0 >= x1) return;
         for (int64_t y = y0; y < y1; ++y)
-            span(0, static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 - x0));
+            span(0, static_cast<int32_t>(y), static_cast<int32_t>(x0),
+                 static_cast<int32_t>(x1 - x0));
         return;
     }
     coverStripTriangles(s, width, height, span);

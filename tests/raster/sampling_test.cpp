@@ -21,17 +21,18 @@ TEST(Sampling, BilinearWeightsAreEightBitsAndRoundToNearest) {
         double u, v;
         uint32_t want;
     } cases[] = {
-        {0.5, 0.5, 0xFF101010u},                 // texel centre: that texel alone
+        {0.5, 0.5, 0xFF101010u}, // texel centre: that texel alone
         {1.5, 1.5, 0x80F0F0F0u},
-        {1.0, 0.5, 0xFF202020u},                 // halfway between A and B
-        {1.0, 1.0, 0xDF606060u},                 // centre of all four: colour 96, alpha 223.75 -> 223
-        {0.5 + 1.0 / 3, 0.5, 0xFF1B1B1Bu},       // fx = 85/256: (16*171 + 48*85)/256 = 26.6 -> 27
-        {0.5 + 1.0 / 512, 0.5, 0xFF101010u},     // below 1/256 of a texel: no weight
-        {0.0, 0.5, 0x80080808u},                 // half on the border (colour 0, alpha 0)
-        {-0.5, 0.5, 0x00000000u},                // the border's centre
+        {1.0, 0.5, 0xFF202020u},             // halfway between A and B
+        {1.0, 1.0, 0xDF606060u},             // centre of all four: colour 96, alpha 223.75 -> 223
+        {0.5 + 1.0 / 3, 0.5, 0xFF1B1B1Bu},   // fx = 85/256: (16*171 + 48*85)/256 = 26.6 -> 27
+        {0.5 + 1.0 / 512, 0.5, 0xFF101010u}, // below 1/256 of a texel: no weight
+        {0.0, 0.5, 0x80080808u},             // half on the border (colour 0, alpha 0)
+        {-0.5, 0.5, 0x00000000u},            // the border's centre
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sampleLinear(kTexture, border, fixed(c.u), fixed(c.v)), c.want) << c.u << "," << c.v;
+        EXPECT_EQ(sampleLinear(kTexture, border, fixed(c.u), fixed(c.v)), c.want)
+            << c.u << "," << c.v;
 }
 
 TEST(Sampling, PointTakesTheTexelHoldingThePosition) {

@@ -24,8 +24,8 @@ struct Scene {
         colour = device.createTexture(64, 32);
         mask = device.createTexture(32, 32);
         sameSizeMask = device.createTexture(64, 32); // read texel for texel with the colour
-        for (auto [id, n] :
-             {std::pair{colour, 64 * 32}, std::pair{mask, 32 * 32}, std::pair{sameSizeMask, 64 * 32}}) {
+        for (auto [id, n] : {std::pair{colour, 64 * 32}, std::pair{mask, 32 * 32},
+                             std::pair{sameSizeMask, 64 * 32}}) {
             uint32_t* t = device.lockTexture(id);
             for (int i = 0; i < n; ++i) {
                 const uint32_t r = rng() % 4;
@@ -43,11 +43,14 @@ struct Scene {
 StripDraw randomStrip(std::mt19937& rng, int kind) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     StripDraw s;
-    const float x = std::floor(unit(rng) * 120.0f) - 20.0f, y = std::floor(unit(rng) * 80.0f) - 10.0f;
+    const float x = std::floor(unit(rng) * 120.0f) - 20.0f,
+                y = std::floor(unit(rng) * 80.0f) - 10.0f;
     const int sx = static_cast<int>(rng() % 80) - 8, sy = static_cast<int>(rng() % 40) - 4;
     const int sw = 1 + static_cast<int>(rng() % 70), sh = 1 + static_cast<int>(rng() % 40);
     float w = static_cast<float>(sw), h = static_cast<float>(sh);
-    if (kind == 1) w = std::floor(w * (0.3f + 2.0f * unit(rng))), h = std::floor(h * (0.3f + 2.0f * unit(rng)));
+    if (kind == 1)
+        w = std::floor(w * (0.3f + 2.0f * unit(rng))),
+        h = std::floor(h * (0.3f + 2.0f * unit(rng)));
     const float l = (float(sx) + 0.5f) / 64, r = (float(sx + sw) + 0.5f) / 64;
     const float t = (float(sy) + 0.5f) / 32, b = (float(sy + sh) + 0.5f) / 32;
     float px[4] = {x, x + w, x, x + w}, py[4] = {y, y, y + h, y + h};

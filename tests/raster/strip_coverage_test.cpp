@@ -55,10 +55,10 @@ TEST(StripCoverage, RectanglesCoverTheCentresOfTheirHalfOpenArea) {
         float x0, y0, x1, y1;
         int left, top, right, bottom; // covered pixels [left, right) x [top, bottom)
     } cases[] = {
-        {2, 3, 10, 7, 2, 3, 10, 7},           // integer edges: left and top edges belong
+        {2, 3, 10, 7, 2, 3, 10, 7},             // integer edges: left and top edges belong
         {2.5f, 3.5f, 10.5f, 7.5f, 3, 4, 11, 8}, // edges between centres
-        {2.4f, 3.0f, 2.6f, 9.0f, 0, 0, 0, 0},  // narrower than a pixel, no centre inside
-        {-5, -5, 3, 2, 0, 0, 3, 2},            // clipped to the target
+        {2.4f, 3.0f, 2.6f, 9.0f, 0, 0, 0, 0},   // narrower than a pixel, no centre inside
+        {-5, -5, 3, 2, 0, 0, 3, 2},             // clipped to the target
         {40, 30, 60, 50, 40, 30, kW, kH},
         {2.001f, 3, 5, 4, 2, 3, 5, 4}, // positions snap to 1/256: 2.001 is 2
         {2.003f, 3, 5, 4, 3, 3, 5, 4}, // 2 + 1/256
@@ -92,7 +92,8 @@ TEST(StripCoverage, RotatedStripsCoverEachCentreOnceByTheEdgeRules) {
     std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
     for (int i = 0; i < 100; ++i) {
         const float a = i < 4 ? static_cast<float>(i) * 1.5707964f : angle(rng);
-        const float cx = 24, cy = 20, hw = static_cast<float>(4 + i % 11), hh = static_cast<float>(3 + i % 7);
+        const float cx = 24, cy = 20, hw = static_cast<float>(4 + i % 11),
+                    hh = static_cast<float>(3 + i % 7);
         const float c = std::cos(a), s = std::sin(a);
         StripVertices v;
         const float corner[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
@@ -133,7 +134,8 @@ TEST(StripCoverage, FarVerticesCoverTheSamePixelsInsideTheTarget) {
     const auto hits = coverage(v);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(hits[static_cast<size_t>(y * kW + x)], x >= 3 && y >= 2 ? 1 : 0) << x << "," << y;
+            ASSERT_EQ(hits[static_cast<size_t>(y * kW + x)], x >= 3 && y >= 2 ? 1 : 0)
+                << x << "," << y;
     const StripVertices nan{{{NAN, 0, 0, 0}, {10, 0, 1, 0}, {0, 10, 0, 1}, {10, 10, 1, 1}}};
     const auto none = coverage(nan);
     EXPECT_EQ(std::count(none.begin(), none.end(), 0), kW * kH);

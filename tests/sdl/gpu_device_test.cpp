@@ -29,7 +29,8 @@ struct SceneRun {
         gfx::attachGfx(t.rt);
         sprite::attachSprites(t.rt);
     }
-    int32_t command(Cmd cmd, std::initializer_list<int32_t> args, float angle = 0, bool real = false) {
+    int32_t command(Cmd cmd, std::initializer_list<int32_t> args, float angle = 0,
+                    bool real = false) {
         const int before = t.task().top;
         for (int32_t a : args)
             t.pushInt(a);
@@ -63,8 +64,8 @@ void buildScene(SceneRun& r, bool coverageOnly) {
         const int32_t f = r.command(Cmd::c_frame, {w, h, 32, mode});
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
-                uint32_t c = smooth ? 0xFF000000u | uint32_t(40 + 3 * x) << 16 | uint32_t(30 + 4 * y) << 8 |
-                                          uint32_t((x * y) & 0xFF)
+                uint32_t c = smooth ? 0xFF000000u | uint32_t(40 + 3 * x) << 16 |
+                                          uint32_t(30 + 4 * y) << 8 | uint32_t((x * y) & 0xFF)
                                     : static_cast<uint32_t>(rng());
                 if (coverageOnly) c = 0xFFFFFFFFu;
                 if (!coverageOnly && mode == 0 && !smooth && rng() % 5 == 0) c = 0x00FF00u;
@@ -86,14 +87,14 @@ void buildScene(SceneRun& r, bool coverageOnly) {
     const int32_t smooth = picture(40, 40, 0, true);
     sprite(noisy, 0, 0, 0, 0, 0, 4, 4, 0, 0, 0.0f);
     sprite(soft, 0, 0, 0, 0, 8 | 180 << 8, 30, 4, 0, 0, 0.0f);
-    sprite(smooth, 2, 2, 20, 20, 0, 60, 2, 50, 37, 0.0f);    // enlarged
-    sprite(noisy, 0, 0, 24, 24, 0, 115, 4, 11, 9, 0.0f);     // shrunk: by point
+    sprite(smooth, 2, 2, 20, 20, 0, 60, 2, 50, 37, 0.0f); // enlarged
+    sprite(noisy, 0, 0, 24, 24, 0, 115, 4, 11, 9, 0.0f);  // shrunk: by point
     // Rotations sample inside the picture only (a margin around the source rectangle).
     for (int i = 0; i < 5; ++i)
         sprite(smooth, 6, 6, 28 - 2 * (i % 2), 22, 0, 8 + 30 * i, 48, 0, 0, 0.3f + 1.1f * i);
     if (!coverageOnly) {
-        sprite(soft, 0, 0, 0, 0, 1 << 16 | 8 | 200 << 8, 40, 20, 0, 0, 0.0f); // additive
-        sprite(noisy, 0, 0, 0, 0, 8 << 16, 50, 25, 0, 0, 0.0f);               // additive (type 8)
+        sprite(soft, 0, 0, 0, 0, 1 << 16 | 8 | 200 << 8, 40, 20, 0, 0, 0.0f);  // additive
+        sprite(noisy, 0, 0, 0, 0, 8 << 16, 50, 25, 0, 0, 0.0f);                // additive (type 8)
         sprite(soft, 0, 0, 0, 0, 7 << 16 | 8 | 160 << 8, 130, 90, 0, 0, 0.0f); // hard light
         const int32_t mask = r.command(Cmd::c_frame, {24, 24, 8, 0});
         for (int32_t y = 0; y < 24; ++y)
@@ -136,7 +137,8 @@ TEST_F(GpuDevice, DrawsTheReferencePictureWithinTwoStepsPerChannel) {
         int bad = 0, covered = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const uint32_t a = g[static_cast<size_t>(y * kW + x)], b = e[static_cast<size_t>(y * kW + x)];
+                const uint32_t a = g[static_cast<size_t>(y * kW + x)],
+                               b = e[static_cast<size_t>(y * kW + x)];
                 covered += b != 0;
                 bool close = true;
                 for (int s = 0; s < 24; s += 8)

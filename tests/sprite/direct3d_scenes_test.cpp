@@ -65,7 +65,7 @@ class Direct3DScenes : public SpriteTest {
 
 TEST_F(Direct3DScenes, UnscaledSpritesShowTheirTexelsExactlyWithTheGreenKey) {
     const int32_t f = newFrame(7, 5);
-    randomFill(frame(f)); // alpha bytes of a frame without alpha are ignored
+    randomFill(frame(f));                       // alpha bytes of a frame without alpha are ignored
     gfx::writeRaw(frame(f), 2, 1, 0x1200FF00u); // pure green, whatever the alpha byte
     gfx::writeRaw(frame(f), 3, 1, 0xFF00FF01u); // not pure green
     place(f, 10, 20, 0);
@@ -95,7 +95,8 @@ TEST_F(Direct3DScenes, AlphaFramesAndOpacityBlendOverTheSpritesBelow) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
             const uint32_t t = frame(a).row32(y)[x];
-            EXPECT_EQ(at(px, 2 + x, 2 + y), over(t, div255((t >> 24) * 100), 0xC08040)) << x << "," << y;
+            EXPECT_EQ(at(px, 2 + x, 2 + y), over(t, div255((t >> 24) * 100), 0xC08040))
+                << x << "," << y;
             const uint32_t u = frame(b).row32(y)[x];
             const uint32_t want = (u & 0xFFFFFF) == 0x00FF00 ? 0xC08040 : over(u, 77, 0xC08040);
             EXPECT_EQ(at(px, 10 + x, 2 + y), want) << x << "," << y;
@@ -164,20 +165,22 @@ TEST_F(Direct3DScenes, MasksCombineBaseShiftAndGainInTheTextureStages) {
         platform::Direct3DCaps caps;
         caps.blendStages = c.stages;
         caps.subtractAlpha = c.subtract;
-        st().d3d.software = std::make_unique<raster::SoftwareDevice>(
-            &t.display, raster::SpanForm::Scalar, caps);
+        st().d3d.software =
+            std::make_unique<raster::SoftwareDevice>(&t.display, raster::SpanForm::Scalar, caps);
         st().d3d.device = st().d3d.software.get();
         ASSERT_TRUE(sprite::resetDeviceWindowed(rt()));
         const auto px = draw();
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 const int32_t m = (y * 16 + x + c.shift) & 0xFF;
-                int32_t a = c.base >= 0     ? std::min(255, m + std::min(c.base, 255))
-                            : c.subtract    ? std::max(0, m - std::min(-c.base, 255))
-                                            : static_cast<int32_t>(div255(
-                                                  uint32_t(m) * uint32_t(std::clamp(255 + c.base, 0, 255))));
+                int32_t a = c.base >= 0 ? std::min(255, m + std::min(c.base, 255))
+                            : c.subtract
+                                ? std::max(0, m - std::min(-c.base, 255))
+                                : static_cast<int32_t>(div255(
+                                      uint32_t(m) * uint32_t(std::clamp(255 + c.base, 0, 255))));
                 a = std::min(255, a * c.scale);
-                const uint32_t want = over(frame(colour).row32(y)[x], static_cast<uint32_t>(a), 0x204060);
+                const uint32_t want =
+                    over(frame(colour).row32(y)[x], static_cast<uint32_t>(a), 0x204060);
                 ASSERT_EQ(at(px, 8 + x, 8 + y), want) << x << "," << y;
             }
     }
@@ -190,7 +193,8 @@ TEST_F(Direct3DScenes, BlendTypesOneAndEightAddSevenIsHardLightOthersBlendNormal
     randomFill(frame(bg), 0x00FFFFFF);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            if ((frame(bg).row32(y)[x] & 0xFFFFFF) == 0x00FF00) gfx::writeRaw(frame(bg), x, y, 0x000000);
+            if ((frame(bg).row32(y)[x] & 0xFFFFFF) == 0x00FF00)
+                gfx::writeRaw(frame(bg), x, y, 0x000000);
     place(bg, 0, 0, 0);
     const int32_t f = newFrame(6, 6, 32, 2);
     randomFill(frame(f));
@@ -213,7 +217,8 @@ TEST_F(Direct3DScenes, BlendTypesOneAndEightAddSevenIsHardLightOthersBlendNormal
                 const uint32_t want = types[i] == 7   ? ref.row32(Y)[X] & 0xFFFFFF
                                       : types[i] == 3 ? over(t, a, d)
                                                       : added(t, a, d);
-                ASSERT_EQ(at(px, X, Y), want) << "blend type " << types[i] << " at " << x << "," << y;
+                ASSERT_EQ(at(px, X, Y), want)
+                    << "blend type " << types[i] << " at " << x << "," << y;
             }
 }
 
@@ -246,7 +251,8 @@ TEST_F(Direct3DScenes, ScaledSpritesFilterBilinearlyUpAndByPointDown) {
             uint32_t sample = 0;
             for (int sh = 0; sh < 32; sh += 8) {
                 const uint32_t top = ch(tex(i, j), sh) * (256 - fx) + ch(tex(i + 1, j), sh) * fx;
-                const uint32_t bottom = ch(tex(i, j + 1), sh) * (256 - fx) + ch(tex(i + 1, j + 1), sh) * fx;
+                const uint32_t bottom =
+                    ch(tex(i, j + 1), sh) * (256 - fx) + ch(tex(i + 1, j + 1), sh) * fx;
                 sample |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << sh;
             }
             ASSERT_EQ(at(px, 4 + x, 4 + y), over(sample, sample >> 24, 0)) << x << "," << y;

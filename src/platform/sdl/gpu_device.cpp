@@ -228,8 +228,12 @@ void GpuDevice::drawMasked(const StripDraw& strip, const Texture& colour, const 
     // Stages 1 and 2: the alpha doubled as often as the gain's power of two says.
     for (int i = 0; i < 4; ++i)
         plain[i].color = {0, 0, 0, 255};
-    const int doublings = (strip.alphaScale1 >= 4 ? 2 : strip.alphaScale1 >= 2 ? 1 : 0) +
-                          (strip.alphaScale2 >= 4 ? 2 : strip.alphaScale2 >= 2 ? 1 : 0);
+    const int doublings = (strip.alphaScale1 >= 4   ? 2
+                           : strip.alphaScale1 >= 2 ? 1
+                                                    : 0) +
+                          (strip.alphaScale2 >= 4   ? 2
+                           : strip.alphaScale2 >= 2 ? 1
+                                                    : 0);
     for (int k = 0; k < doublings; ++k)
         drawGeometry(nullptr, plain,
                      blendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_DST_ALPHA,
