@@ -276,11 +276,10 @@ int listMain(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Registration packTool("pack",
-                            "pack a folder or files into a resource archive (NAME.atm/.nme/.det)",
-                            packMain);
-const Registration unpackTool("unpack", "unpack a resource archive into a folder", unpackMain);
-const Registration listTool("list", "list the entries of a resource archive", listMain);
+const Registration packTool("pack", "pack a folder or files into a resource archive (NAME.atm/.nme/.det)", packMain,
+                            "pack DIR [-o NAME]\npack -o NAME [-C DIR] FILE|FOLDER...");
+const Registration unpackTool("unpack", "unpack a resource archive into a folder", unpackMain, "unpack NAME [-o DIR]");
+const Registration listTool("list", "list the entries of a resource archive", listMain, "list NAME");
 
 } // namespace
 } // namespace zelk::tool

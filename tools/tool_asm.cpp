@@ -80,7 +80,8 @@ int runDisasm(const std::vector<std::string>& args) {
     return 0;
 }
 
-const zelk::tool::Registration asmTool("asm", "assemble a script: asm IN.s -o OUT.o", runAsm);
-const zelk::tool::Registration disasmTool("disasm", "disassemble an object file: disasm IN.o [-o OUT.s]", runDisasm);
+const zelk::tool::Registration asmTool("asm", "assemble a script", runAsm, "asm IN.s -o OUT.o");
+const zelk::tool::Registration disasmTool("disasm", "disassemble an object file (it assembles back to the same bytes)",
+                                          runDisasm, "disasm IN.o [-o OUT.s]");
 
 } // namespace

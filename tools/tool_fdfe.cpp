@@ -202,8 +202,8 @@ int fdfeMain(const std::vector<std::string>& args) {
     return 2;
 }
 
-const Registration kFdfe("fdfe", "FD/FE compressed pictures: encode from PNG, decode to PNG",
-                         fdfeMain);
+const Registration kFdfe("fdfe", "FD/FE compressed pictures: encode from PNG, decode to PNG, describe", fdfeMain,
+                         "fdfe encode IN.png OUT.fd|OUT.fe [--alpha]\nfdfe decode IN OUT.png\nfdfe info IN");
 
 } // namespace
 } // namespace zelk::tool

@@ -200,7 +200,8 @@ int picMain(const std::vector<std::string>& args) {
     return out->write(*picture, args[1]) ? 0 : 1;
 }
 
-const Registration kPic("pic", "convert a picture: pic IN OUT (.bmp, .png by extension)", picMain);
+const Registration kPic("pic", "convert a picture between BMP, PNG, FD and FE (formats by extension)", picMain,
+                        "pic IN OUT");
 
 } // namespace
 } // namespace zelk::tool

@@ -2,9 +2,12 @@
 
 #include "app/engine.h"
 #include "app/instance_lock.h"
+#include "app/launcher.h"
+#include "app/start_folder.h"
 #include "config/command_line.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
+#include "vm/data_files.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
 #include "vm/loader.h"
@@ -16,36 +19,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace zelk::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder of the running executable.
-std::string executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path().string();
-    return exe.parent_path().string();
-}
-
-bool hasAutoexec(const fs::path& folder) {
-    std::error_code ec;
-    return fs::exists(folder / "obj" / "autoexec.o", ec);
-}
-
-// Base folder: the game folder named on the command line, else the executable's own
-// folder when it holds a game, else the installed demo game.
-std::string chooseBaseFolder(const config::GameCommandLine& line) {
-    if (line.baseFolder) return *line.baseFolder;
-    std::string exe = executableFolder();
-    if (hasAutoexec(exe)) return exe;
-    for (const char* demo : {ZELK_DEMO_BUILD_DIR, ZELK_DEMO_INSTALL_DIR})
-        if (*demo && hasAutoexec(demo)) return demo;
-    return exe;
-}
 
 void showStartupFailure(Runtime& rt) {
     platform::MessageBoxRequest box;
@@ -76,21 +56,54 @@ void applyBackendChoice(Runtime& rt, BackendChoice choice) {
     }
 }
 
+const char* displayPathName(const Runtime& rt) {
+    if (rt.env.useDirectX <= 0) return "gdi";
+    return rt.env.useDirect3D > 0 ? "direct3d" : "directdraw";
+}
+
+// --verbose: where the run looks for its files.
+void noteFolders(Runtime& rt, const EngineConfig& engine) {
+    const platform::Diagnostics& notes = rt.diagnostics;
+    if (!notes.enabled()) return;
+    std::error_code ec;
+    const fs::path log = fs::path(rt.env.installFolder) / "save" / "zelk_error.log";
+    notes.note("error log", log.string() + (fs::is_directory(log.parent_path(), ec)
+                                                ? ""
+                                                : " (not written: the folder save/ does not exist)"));
+    std::string roots;
+    for (const resource::DiscSearchRoot& root : dataFiles(rt).discSearchRoots()) {
+        roots += roots.empty() ? "" : ", ";
+        roots += root.folder.string();
+        for (int level = 0; level < root.depth; ++level) roots += "/*";
+    }
+    notes.note("game disc", "the folder " + std::string(resource::kDiscGameFolder) + "/ holding " +
+                                engine.discMarker + " in " + roots);
+}
+
 } // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
+    const platform::Diagnostics notes = verboseNotes(options);
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
+    std::string error;
+    std::optional<StartFolder> start = chooseStartFolder(line.baseFolder, executableFolder(), error);
+    if (!start) {
+        std::fprintf(stderr, "zelk: %s\n", error.c_str());
+        return kExitRefused;
+    }
     std::error_code ec;
     // Absolute, since the folder also becomes the current directory.
-    std::string base = fs::absolute(chooseBaseFolder(line), ec).lexically_normal().string();
+    std::string base = fs::absolute(start->folder, ec).lexically_normal().string();
     if (base.size() > 1 && base.back() == '/') base.pop_back();
     if (!fs::is_directory(base, ec)) {
         std::fprintf(stderr, "zelk: the game folder '%s' does not exist\n", base.c_str());
         return kExitRefused;
     }
+    notes.note("game folder", base + " (" + start->reason + ")");
 
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
+    rt.diagnostics = notes;
     rt.env.installFolder = base;
     rt.errorLog.setInstallFolder(base);
     rt.errorLog.setEcho(stderr);
@@ -113,6 +126,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
     attachSubsystems(rt, engine);
+    noteFolders(rt, engine);
 
     if (rt.env.fontName.empty() && rt.selectFaceContaining) {
         if (!rt.selectFaceContaining(rt, sj("ＭＳ 明朝"))) rt.selectFaceContaining(rt, sj("ＭＳ ゴシック"));
@@ -138,8 +152,15 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         writeErrorLog(rt, sj("情報"), sj("ゲームを終了しました"));
         return kExitStartupFailed;
     }
+    const std::string asked = displayPathName(rt);
     display::initDisplayObjects(rt);
     if (rt.env.wantedScreenMode == -1) rt.env.wantedScreenMode = 0;
+    if (notes.enabled()) {
+        std::string why = options.backend == BackendChoice::Settings ? "as the settings ask" : "asked by --backend";
+        if (asked != displayPathName(rt)) why += "; " + asked + " needs a newer DirectX";
+        notes.note("display path", std::string(displayPathName(rt)) + " (" + why + ")");
+        notes.note("display", platform.display->describe());
+    }
 
     int exitCode = kExitNormal;
     ScriptTask* task0 = createTask(rt, 0);
@@ -151,6 +172,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     } else {
         task0->number = 0;
         task0->next = -1;
+        // Only games named on the command line (or chosen) are remembered, not the
+        // demo found by default.
+        if (line.baseFolder) rememberPlayedGame(base, notes);
         platform.ui->imeClose();
         writeErrorLog(rt, sj("情報"), sj("ゲームを開始します"));
         MainLoopOptions loop;

@@ -1,6 +1,8 @@
 #include "app/game.h"
+#include "app/launcher.h"
 #include "app/options.h"
 #include "app/platform_choice.h"
+#include "app/version.h"
 #include "platform/clock.h"
 
 #include <cstdio>
@@ -18,9 +20,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::printf("zelk %s\n", ZELK_VERSION);
+        std::fputs(app::versionText().c_str(), stdout);
         return 0;
     }
+    if (options->choose)
+        if (auto exitCode = app::settleChosenGame(*options)) return *exitCode;
     std::unique_ptr<platform::Clock> clock =
         options->virtualClock ? platform::makeVirtualClock(0) : platform::makeRealClock();
     app::PlatformChoice chosen;

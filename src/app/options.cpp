@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +12,8 @@ const char* usageText() {
     return "usage: zelk [OPTIONS] [GAME_FOLDER] [-v<cells>] [-cd<marker file>]\n"
            "\n"
            "Plays the game in GAME_FOLDER (the folder holding obj/autoexec.o or the\n"
-           "archives).  Without a folder the demo game is played.\n"
+           "archives; its obj/autoexec.o may stand for it).  Without a folder the demo\n"
+           "game is played.  See zelk(6).\n"
            "\n"
            "  --headless          no window and no sound device; message boxes and title\n"
            "                      changes are printed to standard error\n"
@@ -25,11 +27,19 @@ const char* usageText() {
            "  --scale=N           enlarge the window by an integer factor\n"
            "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
            "                      the settings, Direct3D unless they say otherwise)\n"
-           "  --version           print the version and exit\n"
+           "  --choose            without GAME_FOLDER, ask for one, offering the recent\n"
+           "                      games and the demo first (the desktop menu entry)\n"
+           "  --verbose           say on standard error which folders, display path and\n"
+           "                      libraries the run chose, and why\n"
+           "  --version           print the versions of zelk and its libraries and exit\n"
            "  --help              print this help and exit\n"
            "\n"
            "Game options: -v<number> sets the number of value cells, -cd<name> the name of\n"
            "the file that marks the game disc.\n";
+}
+
+platform::Diagnostics verboseNotes(const RunOptions& options) {
+    return platform::Diagnostics(options.verbose ? stderr : nullptr);
 }
 
 std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& error) {
@@ -43,7 +53,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
+           kVerbose, kChoose };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -56,6 +67,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"backend", required_argument, nullptr, kBackend},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"verbose", no_argument, nullptr, kVerbose},
+        {"choose", no_argument, nullptr, kChoose},
         {nullptr, 0, nullptr, 0},
     };
     ours.push_back(nullptr);
@@ -99,6 +112,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
+        case kVerbose: out.verbose = true; break;
+        case kChoose: out.choose = true; break;
         default:
             error = std::string("unknown option ") + ours[static_cast<size_t>(optind - 1)];
             return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/diagnostics.h"
 #include "platform/headless/headless_ui.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct RunOptions {
     std::string dumpFramesDir;
     int scale = 1;
     BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
+    bool verbose = false;  // say what the run chose and why
+    bool choose = false;   // without a game folder, ask for one (the desktop entry)
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;
@@ -31,5 +34,8 @@ struct RunOptions {
 // Parses argv; on a bad option writes a message to `error` and returns nullopt.
 std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& error);
 const char* usageText();
+
+// The --verbose lines of a run with these options (off without --verbose).
+platform::Diagnostics verboseNotes(const RunOptions& options);
 
 } // namespace zelk::app

@@ -35,6 +35,8 @@ PlatformChoice::PlatformChoice() = default;
 PlatformChoice::~PlatformChoice() = default;
 
 bool PlatformChoice::choose(RunOptions& options, platform::Clock& clock, std::string& error) {
+    const platform::Diagnostics notes = verboseNotes(options);
+    if (options.headless) notes.note("platform", "headless (--headless)");
 #ifdef ZELK_HAVE_SDL
     if (!options.headless) {
         std::string why;
@@ -48,8 +50,10 @@ bool PlatformChoice::choose(RunOptions& options, platform::Clock& clock, std::st
         }
     }
     if (sdl_) {
+        notes.note("platform", "a window through SDL2");
         std::string script;
         if (!readEventScript(script, error)) return false;
+        if (!script.empty()) notes.note("input", "replayed from ZELK_EVENT_SCRIPT");
         if (!script.empty() && !sdl_->replay(script, clock, options.answer, error)) {
             error = "event script: " + error;
             return false;
@@ -58,6 +62,7 @@ bool PlatformChoice::choose(RunOptions& options, platform::Clock& clock, std::st
 #else
     (void)clock;
     (void)error;
+    if (!options.headless) notes.note("platform", "headless (built without SDL2)");
     options.headless = true;
 #endif
     if (options.headless)

@@ -89,4 +89,8 @@ std::unique_ptr<Frame> readPng(const std::string& path, std::string& error) {
     return frame;
 }
 
+std::string pngLibraryVersion() {
+    return std::string("libpng ") + png_get_libpng_ver(nullptr) + " (built with " PNG_LIBPNG_VER_STRING ")";
+}
+
 } // namespace zelk::gfx

@@ -18,4 +18,7 @@ bool writePng(const Frame& frame, const std::string& path, std::string& error);
 // are 0xFF otherwise.  nullptr with a message in `error` on failure.
 std::unique_ptr<Frame> readPng(const std::string& path, std::string& error);
 
+// "libpng <linked version> (built with <version>)", for the --version lines.
+std::string pngLibraryVersion();
+
 } // namespace zelk::gfx

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
     // reference rasterizer and presents it like a screen image.  The device's presents
     // show its back buffer at the centring offset, like `present`.
     virtual Direct3DDevice* direct3DDevice() { return nullptr; }
+    // How pictures reach the player (window system, renderer, GPU device or why not),
+    // for --verbose.
+    virtual std::string describe() {
+        return "no window: pictures are kept in memory only, Direct3D drawn by the reference rasterizer";
+    }
 };
 
 } // namespace zelk::platform

@@ -1,5 +1,6 @@
 #pragma once
 #include "config/env_settings.h"
+#include "platform/diagnostics.h"
 #include "platform/platform.h"
 #include "vm/commands.h"
 #include "vm/error_log.h"
@@ -46,6 +47,8 @@ struct Runtime {
     platform::Platform platform;
     config::EnvSettings env;
     ErrorLog errorLog;
+    // --verbose: notes on what the run chose and why (off unless enabled).
+    platform::Diagnostics diagnostics;
 
     // Values and variables.
     ValuePool pool;

@@ -71,4 +71,24 @@ MessageAnswer showMessageBox(SDL_Window* parent, const MessageBoxRequest& reques
     return buttons[static_cast<size_t>(chosen)].answer;
 }
 
+std::optional<int> askWithButtons(const std::string& title, const std::string& text,
+                                  const std::vector<std::string>& buttons) {
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i + 1 == buttons.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return std::nullopt;
+    return chosen >= 0 && chosen < static_cast<int>(buttons.size()) ? chosen : -1;
+}
+
 } // namespace zelk::platform::sdl

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace zelk::platform::sdl {
 
@@ -10,6 +11,17 @@ bool displayNamed() {
         if (value && *value) return true;
     }
     return false;
+}
+
+std::string libraryVersion() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    SDL_version built;
+    SDL_VERSION(&built);
+    auto text = [](const SDL_version& v) {
+        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    };
+    return "SDL2 " + text(linked) + " (built with " + text(built) + ")";
 }
 
 SdlPlatform::Session::~Session() {

@@ -18,6 +18,9 @@ namespace zelk::platform::sdl {
 // True when the environment names a display (X11 or Wayland) to open windows on.
 bool displayNamed();
 
+// "SDL2 <linked version> (built with <version>)", for zelk --version.
+std::string libraryVersion();
+
 // The windowed platform: SDL's video, events and joysticks, the main window and the
 // user interface and input devices over them.
 class SdlPlatform {

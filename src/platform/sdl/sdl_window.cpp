@@ -138,6 +138,21 @@ Direct3DDevice* SdlWindow::direct3DDevice() {
     return window_ && gpu_.attached() ? &gpu_ : nullptr;
 }
 
+std::string SdlWindow::describe() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string text = std::string("SDL window on ") + (driver ? driver : "no video driver");
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return text + ", no renderer";
+    text += std::string(", renderer ") + info.name +
+            ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated)" : " (software)");
+    if (gpu_.attached()) return text + ", Direct3D drawn on the GPU";
+    const char* why = std::getenv("ZELK_NO_GPU")                      ? "ZELK_NO_GPU is set"
+                      : !(info.flags & SDL_RENDERER_ACCELERATED)      ? "the renderer is not accelerated"
+                      : !(info.flags & SDL_RENDERER_TARGETTEXTURE)    ? "the renderer has no target textures"
+                                                                      : "no GPU device";
+    return text + ", Direct3D drawn by the reference rasterizer (" + why + ")";
+}
+
 void SdlWindow::showDevicePicture() {
     presented_ = true;
     devicePicture_ = true;

@@ -51,6 +51,7 @@ class SdlWindow final : public Display {
     void fullScreenDisplaySize(int& width, int& height) override;
     void setWindowIcon(Icon icon) override;
     Direct3DDevice* direct3DDevice() override;
+    std::string describe() override;
 
     // The GPU device's present: the window shows its back buffer from now on (until the
     // next software present).

@@ -1,0 +1,28 @@
+#include "app/version.h"
+
+#include "gfx/png_file.h"
+
+#ifdef ZELK_HAVE_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
+
+namespace zelk::app {
+
+const char* versionNumber() { return ZELK_VERSION; }
+
+std::vector<std::string> libraryVersionLines() {
+    std::vector<std::string> lines;
+#ifdef ZELK_HAVE_SDL
+    lines.push_back(platform::sdl::libraryVersion());
+#endif
+    lines.push_back(gfx::pngLibraryVersion());
+    return lines;
+}
+
+std::string versionText() {
+    std::string text = std::string("zelk ") + versionNumber() + "\n";
+    for (const std::string& line : libraryVersionLines()) text += line + "\n";
+    return text;
+}
+
+} // namespace zelk::app
