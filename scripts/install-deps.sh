@@ -13,4 +13,5 @@ apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
     libsdl2-dev xvfb xauth libgl1-mesa-dri \
+    librsvg2-bin lintian appstream desktop-file-utils shared-mime-info \
     >/dev/null

@@ -6,11 +6,14 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON
+# zelk installs into /usr/games, where the Debian package keeps it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON -DZELK_GAME_BINDIR=games
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 # The same tests with the SIMD forms of the pixel operations turned off.
 ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
+# The Debian package of that build: lintian, installed, its zelk on its demo.
+./scripts/check-package.sh build
 
 # Fuzz targets, built with clang and the address and undefined-behaviour sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
