@@ -89,8 +89,11 @@ GameFolder::Result runCommand(const std::string& commandLine) {
     int errFd = ::mkstemp(errTemplate);
     ::close(outFd);
     ::close(errFd);
-    // A run that hangs must not hang the test suite: it is stopped after a minute.
-    std::string full = "timeout 60 " + commandLine + " >" + outTemplate + " 2>" + errTemplate;
+    // A run that hangs must not hang the test suite: it is stopped after a minute.  The
+    // games that runs play are remembered in the build tree, not in the user's list of
+    // recent games (a command line may still name another place after this).
+    std::string full = "timeout 60 env XDG_STATE_HOME=" + shellQuote(ZELK_BINARY_DIR "/test-state") + " " +
+                       commandLine + " >" + outTemplate + " 2>" + errTemplate;
     int status = std::system(full.c_str());
     GameFolder::Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
