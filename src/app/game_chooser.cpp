@@ -72,17 +72,13 @@ GameChoice askWithProgram(const ChooserSetup& setup, bool& failed) {
         case Asked::Cancelled: return {};
         case Asked::Answered: break;
         }
-        // An empty answer (OK with nothing selected) asks for a folder, like "0".
-        if (!answer.empty() && answer != "0") {
-            const bool number = std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
-            const size_t n = number && answer.size() < 6 ? std::stoul(answer) : 0;
-            if (n < 1 || n > setup.offers.size()) {
-                std::fprintf(stderr, "zelk: %s answered '%s', which is no game on the list\n",
-                             programName(setup.program->kind), answer.c_str());
-                return {};
-            }
-            return chosen(setup.offers[n - 1].folder);
+        const std::optional<size_t> offer = offerOfAnswer(answer, setup.offers.size());
+        if (!offer) {
+            std::fprintf(stderr, "zelk: %s answered '%s', which is no game on the list\n",
+                         programName(setup.program->kind), answer.c_str());
+            return {};
         }
+        if (*offer != kAnotherFolder) return chosen(setup.offers[*offer].folder);
     }
     switch (ask(setup, folderDialogArguments(setup.program->kind, setup.startFolder), answer)) {
     case Asked::Failed: failed = true; return {};
@@ -179,6 +175,17 @@ std::vector<std::string> folderDialogArguments(DialogKind kind, const std::strin
     std::vector<std::string> args = {"--title", kFolderTitle, "--getexistingdirectory"};
     if (!startFolder.empty()) args.push_back(startFolder);
     return args;
+}
+
+std::optional<size_t> offerOfAnswer(std::string_view answer, size_t offerCount) {
+    if (answer.empty() || answer == "0") return kAnotherFolder;
+    if (answer.size() > 6 || answer[0] == '0' ||
+        !std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    size_t n = 0;
+    for (char c : answer) n = n * 10 + static_cast<size_t>(c - '0');
+    if (n > offerCount) return std::nullopt;
+    return n - 1;
 }
 
 GameChoice chooseGame(const ChooserSetup& setup) {

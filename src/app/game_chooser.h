@@ -38,6 +38,12 @@ std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent, const 
 std::vector<std::string> listDialogArguments(DialogKind kind, const std::vector<GameOffer>& offers);
 std::vector<std::string> folderDialogArguments(DialogKind kind, const std::string& startFolder);
 
+// What a list dialog's answer (without its line end) chooses: the index of an offer,
+// kAnotherFolder for "0" or an empty answer (OK with no row selected), nullopt for
+// anything else.
+inline constexpr size_t kAnotherFolder = static_cast<size_t>(-1);
+std::optional<size_t> offerOfAnswer(std::string_view answer, size_t offerCount);
+
 // A message box with buttons (UTF-8 texts) for systems without a dialog program:
 // the index of the button chosen, -1 when the box was closed without one, nullopt
 // when it cannot be shown.

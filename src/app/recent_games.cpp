@@ -18,17 +18,28 @@ fs::path RecentGames::defaultFile() {
     return {};
 }
 
-std::vector<std::string> RecentGames::load() const {
+std::vector<std::string> RecentGames::parse(std::string_view text) {
     std::vector<std::string> out;
-    if (file_.empty()) return out;
-    std::ifstream in(file_, std::ios::binary);
-    std::string line;
-    while (out.size() < kMaxEntries && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] != '/' || line.find('\0') != std::string::npos) continue;
-        if (std::find(out.begin(), out.end(), line) == out.end()) out.push_back(line);
+    while (!text.empty() && out.size() < kMaxEntries) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] != '/' || line.find('\0') != std::string_view::npos) continue;
+        if (std::find(out.begin(), out.end(), line) == out.end()) out.emplace_back(line);
     }
     return out;
+}
+
+std::vector<std::string> RecentGames::load() const {
+    if (file_.empty()) return {};
+    // Ten paths fit in far less; a larger file is read only as far as this.
+    constexpr size_t kMaxRead = 64 * 1024;
+    std::ifstream in(file_, std::ios::binary);
+    std::string text(kMaxRead, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parse(text);
 }
 
 bool RecentGames::remember(const std::string& folder, std::string& error) const {

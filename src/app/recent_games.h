@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelk::app {
@@ -21,6 +22,8 @@ class RecentGames {
     // The folders, newest first; lines that are not absolute paths and repeats are
     // skipped, and at most kMaxEntries are kept.  Empty when there is no list.
     std::vector<std::string> load() const;
+    // The same from the list's text.
+    static std::vector<std::string> parse(std::string_view text);
     // Puts the folder first (dropping an older entry of it and the oldest beyond
     // kMaxEntries) and writes the list anew: a temporary file renamed over the old
     // one, so a reader never sees half a list.  False with `error` on failure.

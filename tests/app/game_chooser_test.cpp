@@ -53,3 +53,21 @@ TEST(GameChooser, OffersTheRecentGamesThatStillExistThenTheDemo) {
               (Offers{{"Demo game", r + "/demo"}, {"a", r + "/a"}}));
     EXPECT_EQ(offered(zelk::app::gameOffers({}, std::nullopt)), Offers{});
 }
+
+TEST(GameChooser, ListAnswers) {
+    using zelk::app::kAnotherFolder;
+    struct Case {
+        const char* answer;
+        std::optional<size_t> offer;
+    } cases[] = {
+        {"1", 0}, {"3", 2}, {"0", kAnotherFolder}, {"", kAnotherFolder},
+        {"4", std::nullopt},        // beyond the list
+        {"01", std::nullopt},       // not how the rows are numbered
+        {"-1", std::nullopt}, {"1 ", std::nullopt}, {"2|2", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(zelk::app::offerOfAnswer(c.answer, 3), c.offer);
+    }
+}
