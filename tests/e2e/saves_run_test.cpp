@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -178,7 +179,9 @@ fill:   var 3
                 return Bytes(text.begin(), text.end());
             }();
             Bytes plain = file;
-            if (mode == 7) ASSERT_EQ(files::decodeSaveData(file, plain), files::DecodeStatus::Ok) << name;
+            if (mode == 7) {
+                ASSERT_EQ(files::decodeSaveData(file, plain), files::DecodeStatus::Ok) << name;
+            }
             const int32_t g = generationIn(plain);
             ASSERT_GE(g, 0) << name << " after kill " << run << " is neither an old nor a new save";
             newest = std::max(newest, g);
