@@ -55,10 +55,10 @@ std::string cp(std::string_view utf8) {
     return platform::utf8ToCp932(utf8);
 }
 
-std::string numbered(const char* format, long long value, std::string_view utf8Label) {
+std::string numbered(const char* format, long long value) {
     char number[32];
     std::snprintf(number, sizeof number, format, value);
-    return number + cp(utf8Label);
+    return number;
 }
 
 // Text mode writes every line feed as CR LF.
@@ -139,23 +139,31 @@ void readEnvironment(EnvSettings& env, const fs::path& saveFolder) {
 }
 
 std::string settingsForm(const EnvSettings& env) {
+    // The form's texts in cp932, converted once.
+    static const std::string header = cp("# 残念ですが、正常終了しました\n");
+    static const std::string labels[] = {
+        cp("...環境ファイルバージョン\n"), cp("...DirectX 使用フラグ\n"), cp("...ジョイスティック\n"),
+        cp("...MIDIスイッチ\n"),           cp("...PCM音源スイッチ\n"),   cp("...DirectSoundスイッチ\n"),
+        cp("...ウィンドウモード\n"),       cp("...ＶＳＹＮＣに同期\n"),
+    };
     const long long directX = static_cast<long long>(env.useDirectX) +
                               (env.useDirectX != 0 && env.useDirect3D != 0 ? 1 : 0);
-    std::string text = cp("# 残念ですが、正常終了しました\n");
-    text += numbered("%03lld", 4, "...環境ファイルバージョン\n");
-    text += numbered("%1lld", directX, "...DirectX 使用フラグ\n");
-    text += numbered("%1lld", static_cast<long long>(env.joystickState) + 1, "...ジョイスティック\n");
-    text += numbered("%1lld", env.midiSwitch, "...MIDIスイッチ\n");
-    text += numbered("%1lld", 0, "...PCM音源スイッチ\n");
-    text += numbered("%1lld", static_cast<long long>(env.soundState) + 1, "...DirectSoundスイッチ\n");
-    text += numbered("%1lld", env.currentScreenMode, "...ウィンドウモード\n");
-    text += numbered("%1lld", 0, "...ＶＳＹＮＣに同期\n");
+    std::string text = header;
+    text += numbered("%03lld", 4) + labels[0];
+    text += numbered("%1lld", directX) + labels[1];
+    text += numbered("%1lld", static_cast<long long>(env.joystickState) + 1) + labels[2];
+    text += numbered("%1lld", env.midiSwitch) + labels[3];
+    text += numbered("%1lld", 0) + labels[4];
+    text += numbered("%1lld", static_cast<long long>(env.soundState) + 1) + labels[5];
+    text += numbered("%1lld", env.currentScreenMode) + labels[6];
+    text += numbered("%1lld", 0) + labels[7];
     text += env.fontName;
     return asTextMode(text);
 }
 
 std::string runningForm() {
-    return cp("! 実行中です（実行中で無いなら、異常終了です）\n");
+    static const std::string form = cp("! 実行中です（実行中で無いなら、異常終了です）\n");
+    return form;
 }
 
 resource::WriteResult writeEnvironment(const EnvSettings& env, const fs::path& saveFolder) {

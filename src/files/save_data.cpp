@@ -6,8 +6,7 @@ namespace zelk::files {
 namespace {
 
 // Appends the bytes that store the difference d (d >= 1).
-template <typename Out>
-void emitDifference(Out& out, uint32_t d) {
+void emitDifference(std::vector<uint8_t>& out, uint32_t d) {
     while (d >= 255) {
         out.push_back(0xFF);
         d -= 254;
@@ -26,25 +25,38 @@ std::vector<uint8_t> encodeSaveData(std::span<const uint8_t> data) {
     const auto length = static_cast<uint32_t>(data.size());
     const auto k = static_cast<uint8_t>(length);
 
-    std::array<std::vector<uint8_t>, 256> lists;
-    std::array<int64_t, 256> previous;
-    previous.fill(-1);
+    // One pass links every position to the next one holding the same value, so each
+    // value's positions form a list in increasing order, and sums up the exact size of
+    // the encoding.
+    std::vector<uint32_t> next(length);
+    std::array<int64_t, 256> first, last;
+    first.fill(-1);
+    last.fill(-1);
+    size_t total = 4 + 256 + 1;
     for (uint32_t q = 0; q < length; ++q) {
         const uint8_t v = data[q];
-        emitDifference(lists[v], static_cast<uint32_t>(q - previous[v]));
-        previous[v] = q;
+        const auto d = static_cast<uint32_t>(q - last[v]);
+        total += d < 255 ? 1 : (d - 255) / 254 + 2;
+        if (last[v] < 0) first[v] = q;
+        else next[static_cast<size_t>(last[v])] = q;
+        last[v] = q;
     }
 
-    size_t total = 4 + 256 + 1;
-    for (const auto& list : lists) total += list.size();
-    std::vector<uint8_t> out;
-    out.reserve(total);
-    appendLength(out, length, k);
-    for (const auto& list : lists) {
-        for (uint8_t b : list) out.push_back(b ^ k);
-        out.push_back(k);  // end of the list: 0, masked
+    std::vector<uint8_t> out(total);
+    uint8_t* p = out.data();
+    for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<uint8_t>((length >> shift) ^ k);
+    for (int v = 0; v < 256; ++v) {
+        int64_t previous = -1;
+        for (int64_t q = first[v]; q >= 0;) {
+            auto d = static_cast<uint32_t>(q - previous);
+            for (; d >= 255; d -= 254) *p++ = 0xFF ^ k;
+            *p++ = static_cast<uint8_t>(d) ^ k;
+            previous = q;
+            q = q == last[v] ? -1 : static_cast<int64_t>(next[static_cast<size_t>(q)]);
+        }
+        *p++ = k;  // end of the list: 0, masked
     }
-    out.push_back(k);  // the extra 0
+    *p++ = k;  // the extra 0
     return out;
 }
 

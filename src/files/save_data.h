@@ -18,7 +18,8 @@ namespace zelk::files {
 // the writer's), so writers refuse it.
 inline constexpr size_t kMaxSaveDataBytes = (size_t{1} << 24) - 1;
 
-// Encodes in one pass over the data, collecting the 256 lists side by side.
+// Encodes with one pass over the data that collects the 256 position lists (as links
+// from each position to the next one of the same value) and sizes the output exactly.
 std::vector<uint8_t> encodeSaveData(std::span<const uint8_t> data);
 
 // The encoding as defined, one scan of the data per byte value: the readable
