@@ -12,9 +12,7 @@
 #include "vm/messages.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
