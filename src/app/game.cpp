@@ -5,8 +5,12 @@
 #include "app/launcher.h"
 #include "app/start_folder.h"
 #include "config/command_line.h"
+#include "config/env_file.h"
+#include "config/registry.h"
+#include "config/user_folders.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
+#include "files/environment.h"
 #include "vm/data_files.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -101,6 +105,11 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     }
     notes.note("game folder", base + " (" + start->reason + ")");
 
+    // The save folder: --save-dir (taken from the current directory), else the XDG one.
+    const std::string saveFolder = options.saveDir.empty()
+                                       ? config::defaultSaveFolder().string()
+                                       : fs::absolute(options.saveDir, ec).lexically_normal().string();
+
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
     rt.diagnostics = notes;
@@ -125,7 +134,23 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.saveFolder = saveFolder;
+    const bool registryRead = config::readRegistry(rt.env, base, config::registryFile()) == 1;
+    rt.errorLog.setInstallFolder(rt.env.installFolder);
     attachSubsystems(rt, engine);
+    files::readEnvironmentFile(rt);
+    if (notes.enabled()) {
+        notes.note("save folder", saveFolder + (options.saveDir.empty() ? " (the XDG data folder)" : " (--save-dir)"));
+        notes.note("registry file", config::registryFile().string() +
+                                        (registryRead ? " (read)" : " (none: the installation's defaults)"));
+        notes.note("install folder", rt.env.installFolder +
+                                         (rt.env.installFolder == base ? " (the game folder)" : " (InstPath)"));
+        static const char* const settings[] = {"none or unknown: the default settings", "read",
+                                               "the previous run did not end normally: the default settings"};
+        const int status = rt.env.environmentStatus;
+        notes.note("settings", config::environmentFile(saveFolder).string() + " (" +
+                                   (status >= 0 && status <= 2 ? settings[status] : "?") + ")");
+    }
     noteFolders(rt, engine);
 
     if (rt.env.fontName.empty() && rt.selectFaceContaining) {
@@ -172,6 +197,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     } else {
         task0->number = 0;
         task0->next = -1;
+        files::writeRunningMarker(rt);
         // Only games named on the command line (or chosen) are remembered, not the
         // demo found by default.
         if (line.baseFolder) rememberPlayedGame(base, notes);
@@ -181,6 +207,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         loop.runMs = options.runMs;
         mainLoop(rt, loop);
         if (rt.fatalRaised) exitCode = kExitScriptError;
+        // Every orderly end writes the settings back; only a crash or a kill leaves
+        // the running marker for the next start to find.
+        if (platform.ui->mainWindowExists() || rt.fatalRaised) files::writeEnvironmentFile(rt);
         if (platform.ui->mainWindowExists() && rt.quitFlag < 2) platform.ui->destroyMainWindow();
     }
     finishRun(rt, options);
