@@ -4,6 +4,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
 #include "sprite/sprite_state.h"
+#include "text/text_state.h"
 #include "vm/builtins.h"
 #include "vm/data_files.h"
 #include "vm/statements.h"
@@ -25,6 +26,7 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     if (!config.discFolder.empty()) files.addDiscFolderOption(config.discFolder);
 
     gfx::attachGfx(rt);
+    text::attachText(rt);
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/font_dialog.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +52,13 @@ public:
     virtual void imeClose() = 0;
     // True while a composition string is being typed.
     virtual bool imeComposing() = 0;
+
+    // Runs the modal font selection dialog over the main window.  A user interface
+    // without one answers as if button 2 had been chosen.
+    virtual FontDialogAnswer fontDialog(const FontDialogRequest& request) {
+        (void)request;
+        return {};
+    }
 };
 
 } // namespace zelk::platform
