@@ -81,6 +81,8 @@ public:
 
     // Empties the face, size and glyph caches (benchmarks of cold drawing).
     void clearCaches();
+    // Bytes of the glyph cache now (never much above kGlyphCacheBytes).
+    size_t cachedGlyphBytes() const { return glyphBytes_; }
 
     // Limits: the largest font size in pixels (height or width) that glyphs are made
     // for, and the bytes of rendered glyphs kept.
