@@ -1,5 +1,6 @@
 #include "text_fixture.h"
 
+#include "vm/builtins.h"
 #include "vm/messages.h"
 
 namespace zelk::test {
@@ -22,6 +23,7 @@ std::map<Runtime*, std::vector<std::pair<int32_t, int32_t>>*>& recorders() {
 } // namespace
 
 TextTest::TextTest() {
+    registerBuiltinFunctions(t.rt.commands);
     gfx::attachGfx(t.rt);
     text::attachText(t.rt, testFontOptions());
     t.rt.env.fontName = "ZelkTestMono";
