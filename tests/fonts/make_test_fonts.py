@@ -14,8 +14,9 @@ Fonts written (family name, Japanese family name where there is one):
                          through its PANOSE proportion (like IPA Gothic), Shift-JIS code
                          page bit, vertical alternates ('vert') for 、 and ー.
   zelk-test-gothic.ttf   ZelkTestGothic / ゼルクゴシック: fixed pitch through its 'post'
-                         table only; its middle dot is a full block (the fixed face of
-                         the middle dot in the tests).
+                         table only; its middle dot and 亜 are full blocks (it is the
+                         fixed face of the middle dot in the tests, and tells previews
+                         in different faces apart).
   zelk-test-prop.ttf     ZelkTestProp / ゼルクＰ等幅: proportional, not listed.
   zelk-test-latin.ttf    ZelkTestLatin: fixed pitch but without the Shift-JIS bit.
   zelk-test-at.ttf       @ZelkTestAt: a name beginning with an at sign.
@@ -156,7 +157,8 @@ def main():
     build(os.path.join(out, "zelk-test-mono.ttf"), "ZelkTestMono", "ゼルク等幅")
     build(os.path.join(out, "zelk-test-gothic.ttf"), "ZelkTestGothic", "ゼルクゴシック",
           panose_proportion=0, post_fixed=1,
-          glyph_overrides={"middledot": (0x30FB, FULL, [(0, -128, 1024, 896)])})
+          glyph_overrides={"middledot": (0x30FB, FULL, [(0, -128, 1024, 896)]),
+                           "halfblock": (0x4E9C, FULL, [(0, -128, 1024, 896)])})
     build(os.path.join(out, "zelk-test-prop.ttf"), "ZelkTestProp", "ゼルクＰ等幅",
           panose_proportion=3, post_fixed=0, proportional=True)
     build(os.path.join(out, "zelk-test-latin.ttf"), "ZelkTestLatin", codepage1=1 << 0)

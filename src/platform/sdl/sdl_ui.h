@@ -44,6 +44,9 @@ class SdlUi final : public UserInterface {
     void imeOpen() override;
     void imeClose() override;
     bool imeComposing() override;
+    // The font dialog in a modal window of its own; replayed runs write it like a box
+    // and answer it with the script's next answer, as boxes with a choice.
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 
   private:
     struct Replay {
