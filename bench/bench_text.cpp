@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int32_t kCell = 24;
-const char* const kLineUtf8 = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじ";
+const char* const kLineUtf8 =
+    "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじ";
 
 struct TextBench {
     zelk::platform::ManualClock clock;
@@ -95,7 +96,8 @@ void FreeTypeNormalBlend(benchmark::State& state) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (int k = 1; k < n; ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
+        for (int k = 1; k < n; ++k)
+            cp = cp << 6 | (utf8[i + k] & 0x3F);
         codes.push_back(cp);
         i += n;
     }
@@ -111,7 +113,8 @@ void FreeTypeNormalBlend(benchmark::State& state) {
                 for (unsigned r = 0; r < g->bitmap.rows; ++r) {
                     const int y = y0 + static_cast<int>(r);
                     if (y < 0 || y >= height) continue;
-                    const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
+                    const uint8_t* src =
+                        g->bitmap.buffer + static_cast<ptrdiff_t>(r) * g->bitmap.pitch;
                     uint32_t* dst = buffer.data() + static_cast<size_t>(y) * width;
                     for (unsigned c = 0; c < g->bitmap.width; ++c) {
                         const int x = x0 + static_cast<int>(c);

@@ -37,17 +37,25 @@ struct Harness {
     }
 };
 
-uint32_t word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint32_t word(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
 
 // Mostly small cells (fast to render), sometimes the extremes.
 int32_t cell(uint8_t b) {
     switch (b) {
-    case 0xF0: return INT32_MIN;
-    case 0xF1: return INT32_MAX;
-    case 0xF2: return 100000;
-    case 0xF3: return -100000;
-    case 0xF4: return 600; // beyond the largest smooth glyph
-    default: return static_cast<int8_t>(b) / 3;
+    case 0xF0:
+        return INT32_MIN;
+    case 0xF1:
+        return INT32_MAX;
+    case 0xF2:
+        return 100000;
+    case 0xF3:
+        return -100000;
+    case 0xF4:
+        return 600; // beyond the largest smooth glyph
+    default:
+        return static_cast<int8_t>(b) / 3;
     }
 }
 
@@ -57,17 +65,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness h;
     if (size < 16) return 0;
     static const char* const kFaces[] = {
-        "ZelkTestMono", "\x83\x5B\x83\x8B\x83\x4E\x93\x99\x95\x9D", "", "NoSuchFace", "@ZelkTestMono",
-        "ZelkTestProp", "ZelkTestCff", "A face name far longer than thirty-one bytes", "\x81",
-        "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82"};
+        "ZelkTestMono",
+        "\x83\x5B\x83\x8B\x83\x4E\x93\x99\x95\x9D",
+        "",
+        "NoSuchFace",
+        "@ZelkTestMono",
+        "ZelkTestProp",
+        "ZelkTestCff",
+        "A face name far longer than thirty-one bytes",
+        "\x81",
+        // 31 bytes that end in a lead byte
+        ("\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82\xA0"
+         "\x82\xA0\x82\xA0\x82\xA0\x82\xA0\x82")};
     constexpr size_t kFaceCount = sizeof kFaces / sizeof kFaces[0];
 
     int32_t mode;
     switch (data[0] & 3) {
-    case 0: mode = zelk::text::kPlain; break;
-    case 1: mode = zelk::text::kSmooth; break;
-    case 2: mode = static_cast<int32_t>(zelk::text::kOutlineKernel); break;
-    default: mode = static_cast<int32_t>(word(data + 11)); break;
+    case 0:
+        mode = zelk::text::kPlain;
+        break;
+    case 1:
+        mode = zelk::text::kSmooth;
+        break;
+    case 2:
+        mode = static_cast<int32_t>(zelk::text::kOutlineKernel);
+        break;
+    default:
+        mode = static_cast<int32_t>(word(data + 11));
+        break;
     }
     static const int32_t kDepths[] = {8, 16, 24, 32, 32, 1, 4, 64};
     const int32_t depth = kDepths[data[1] & 7];
@@ -85,9 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int32_t background;
     switch (data[15] & 3) {
-    case 0: background = -1; break;
-    case 1: background = 0; break;
-    default: background = static_cast<int32_t>(word(data + 7) ^ word(data + 11)); break;
+    case 0:
+        background = -1;
+        break;
+    case 1:
+        background = 0;
+        break;
+    default:
+        background = static_cast<int32_t>(word(data + 7) ^ word(data + 11));
+        break;
     }
     zelk::gfx::DrawTextRequest request{mode,
                                        0,

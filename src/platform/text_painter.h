@@ -15,7 +15,7 @@ struct ArgbPicture {
 // Draws text with the runtime's own glyph renderer, so that dialogs show the faces the
 // game draws with.  Implemented by the text subsystem and handed to the platform.
 class TextPainter {
-public:
+  public:
     virtual ~TextPainter() = default;
 
     // Draws cp932 text anti-aliased in `colour` (0x00RRGGBB) over the picture's pixels,

@@ -24,7 +24,8 @@ struct CharacterFont {
 std::string faceField(std::string_view nameCp932) {
     size_t end = 0;
     while (end < nameCp932.size() && nameCp932[end] != '\0') {
-        const size_t step = platform::isCp932Lead(static_cast<unsigned char>(nameCp932[end])) ? 2 : 1;
+        const size_t step =
+            platform::isCp932Lead(static_cast<unsigned char>(nameCp932[end])) ? 2 : 1;
         if (end + step > kFaceFieldBytes || end + step > nameCp932.size()) break;
         end += step;
     }
@@ -112,10 +113,12 @@ void drawTextInto(TextState& state, PixelTarget& target, const gfx::DrawTextRequ
             if (request.mode == kPlain)
                 drawPlain(target, x, y, left, top, bitmap, request.colour);
             else if (request.mode == kSmooth)
-                drawSmooth(target, tables, x, y, left, top, bitmap, request.colour, request.background);
+                drawSmooth(target, tables, x, y, left, top, bitmap, request.colour,
+                           request.background);
             else
-                drawOutlined(target, tables, x, y, left, top, bitmap, static_cast<uint32_t>(request.mode),
-                             request.colour, request.outlineColour, request.background);
+                drawOutlined(target, tables, x, y, left, top, bitmap,
+                             static_cast<uint32_t>(request.mode), request.colour,
+                             request.outlineColour, request.background);
         }
 
         // Corners as the 32-bit arithmetic of the positions gives them.

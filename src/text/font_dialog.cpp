@@ -17,7 +17,8 @@ platform::FontDialogRequest fontDialogRequest(Runtime& rt) {
     request.backLabel = sj("元に戻そう");
     request.faces = listFaces(state.fonts);
     const auto it = std::find(request.faces.begin(), request.faces.end(), rt.env.fontName);
-    request.selected = it == request.faces.end() ? -1 : static_cast<int>(it - request.faces.begin());
+    request.selected =
+        it == request.faces.end() ? -1 : static_cast<int>(it - request.faces.begin());
     request.currentFace = rt.env.fontName;
     request.painter = state.painter.get();
     return request;

@@ -26,7 +26,8 @@ bool parseConfig(FcConfig* config, const std::string& xml) {
 } // namespace
 
 LoadedFace::~LoadedFace() {
-    for (auto& s : sizes) FT_Done_Size(s.size);
+    for (auto& s : sizes)
+        FT_Done_Size(s.size);
     if (shaper) hb_font_destroy(shaper);
     if (face) FT_Done_Face(face);
 }
@@ -50,7 +51,9 @@ bool FontSystem::Impl::start() {
     } else {
         // Only the given folders; font caches go where fontconfig keeps the user's.
         config = FcConfigCreate();
-        if (config) parseConfig(config, "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>");
+        if (config)
+            parseConfig(config,
+                        "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>");
     }
     if (!config) {
         std::fprintf(stderr, "zelk: fontconfig cannot start; text is not drawn\n");
@@ -107,8 +110,10 @@ LoadedFace* FontSystem::Impl::faceNamed(const std::string& nameCp932) {
                 FT_IS_SCALABLE(face->face) && face->face->units_per_EM > 0) {
                 FT_Face f = face->face;
                 const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-                face->averageWidth = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : f->units_per_EM / 2;
-                face->cellUnits = f->ascender - f->descender > 0 ? f->ascender - f->descender : f->units_per_EM;
+                face->averageWidth =
+                    os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : f->units_per_EM / 2;
+                face->cellUnits =
+                    f->ascender - f->descender > 0 ? f->ascender - f->descender : f->units_per_EM;
                 hb_face_t* shaperFace = hb_ft_face_create_referenced(f);
                 face->shaper = hb_font_create(shaperFace);
                 hb_face_destroy(shaperFace);
@@ -159,10 +164,12 @@ TableFacts FontSystem::Impl::tableFacts(const std::string& file, int index) {
         if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
             os2 && os2->version != 0xFFFF) {
             facts.hasOs2 = true;
-            facts.codePageRange1 = os2->version >= 1 ? static_cast<uint32_t>(os2->ulCodePageRange1) : 0;
+            facts.codePageRange1 =
+                os2->version >= 1 ? static_cast<uint32_t>(os2->ulCodePageRange1) : 0;
             facts.panoseProportion = os2->panose[3];
         }
-        if (const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
+        if (const auto* post =
+                static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
             facts.postFixedPitch = post->isFixedPitch != 0;
         FT_Done_Face(face);
     }
@@ -183,8 +190,8 @@ std::vector<FaceFacts> FontSystem::installedFaces() {
     FcCharSetAddChar(kana, 0x3042);
     FcPatternAddCharSet(pattern, FC_CHARSET, kana);
     FcCharSetDestroy(kana);
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX,
+                                            FC_FONTFORMAT, FC_OUTLINE, nullptr);
     FcFontSet* set = FcFontList(im.config, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);

@@ -20,9 +20,9 @@ namespace zelk::text {
 // One face file opened with FreeType, with the sizes made of it so far.
 struct LoadedFace {
     FT_Face face = nullptr;
-    hb_font_t* shaper = nullptr;  // for the vertical alternates
-    FT_Long averageWidth = 0;     // xAvgCharWidth, font units (> 0)
-    FT_Long cellUnits = 0;        // ascender - descender, font units (> 0)
+    hb_font_t* shaper = nullptr; // for the vertical alternates
+    FT_Long averageWidth = 0;    // xAvgCharWidth, font units (> 0)
+    FT_Long cellUnits = 0;       // ascender - descender, font units (> 0)
 
     struct Size {
         FT_Fixed xScale, yScale;

@@ -22,7 +22,8 @@ uint32_t firstCodePoint(const std::string& s) {
     int extra = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
     if (extra < 0 || n < static_cast<size_t>(extra) + 1) return 0xFFFD;
     uint32_t cp = p[0] & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) cp = cp << 6 | (p[i] & 0x3F);
+    for (int i = 1; i <= extra; ++i)
+        cp = cp << 6 | (p[i] & 0x3F);
     return cp;
 }
 
@@ -54,8 +55,12 @@ FT_UInt verticalGlyph(LoadedFace& face, uint32_t unicode) {
 
 // Whole pixels from 26.6 metrics, rounding up (FreeType rounds grid-fitted metrics
 // so already).
-int32_t ceilPixels(FT_Pos v) { return static_cast<int32_t>((v + 63) >> 6); }
-int32_t floorPixels(FT_Pos v) { return static_cast<int32_t>(v >> 6); }
+int32_t ceilPixels(FT_Pos v) {
+    return static_cast<int32_t>((v + 63) >> 6);
+}
+int32_t floorPixels(FT_Pos v) {
+    return static_cast<int32_t>(v >> 6);
+}
 
 // 26.6 pixels of one em at this scale.
 FT_Long emPixels64(const LoadedFace& face, FT_Fixed scale) {
@@ -92,7 +97,9 @@ FT_Matrix ftMatrix(const GlyphMatrix& m) {
 
 size_t FontSystem::GlyphKeyHash::operator()(const GlyphKey& k) const {
     size_t h = std::hash<std::string>()(k.face);
-    auto mix = [&h](uint64_t v) { h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    auto mix = [&h](uint64_t v) {
+        h ^= std::hash<uint64_t>()(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    };
     mix(static_cast<uint64_t>(k.height));
     mix(static_cast<uint64_t>(k.width));
     mix(k.code);
@@ -114,7 +121,8 @@ void FontSystem::clearCaches() {
     impl_->tables.clear();
 }
 
-const Glyph& FontSystem::glyph(const FontDescription& font, uint32_t code, const GlyphMatrix& matrix) {
+const Glyph& FontSystem::glyph(const FontDescription& font, uint32_t code,
+                               const GlyphMatrix& matrix) {
     GlyphKey key{font.face, font.height, font.width, code, matrix};
     if (auto it = glyphIndex_.find(key); it != glyphIndex_.end()) {
         glyphs_.splice(glyphs_.begin(), glyphs_, it->second);
@@ -181,8 +189,8 @@ Glyph FontSystem::render(const FontDescription& font, uint32_t code, const Glyph
         // height).  The glyph matrix applies after that: M (R p + t) = (M R) p + M t.
         FT_Size turnedSize = impl_->activeSize(*face, heightScale, widthScale);
         if (!turnedSize) return out;
-        const int32_t cellHeight =
-            height > 0 ? static_cast<int32_t>(height) : ascent - floorPixels(upright->metrics.descender);
+        const int32_t cellHeight = height > 0 ? static_cast<int32_t>(height)
+                                              : ascent - floorPixels(upright->metrics.descender);
         const FT_Vector t{static_cast<FT_Pos>(ceilPixels(turnedSize->metrics.ascender)) * 64,
                           static_cast<FT_Pos>(ascent - cellHeight) * 64};
         FT_Matrix counterClockwise{0, -0x10000L, 0x10000L, 0};
@@ -197,8 +205,9 @@ Glyph FontSystem::render(const FontDescription& font, uint32_t code, const Glyph
     }
 
     FT_Set_Transform(face->face, &m, &delta);
-    const bool loaded = FT_Load_Glyph(face->face, glyphIndex, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0 &&
-                        FT_Render_Glyph(face->face->glyph, FT_RENDER_MODE_MONO) == 0;
+    const bool loaded =
+        FT_Load_Glyph(face->face, glyphIndex, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) == 0 &&
+        FT_Render_Glyph(face->face->glyph, FT_RENDER_MODE_MONO) == 0;
     FT_Set_Transform(face->face, nullptr, nullptr);
     if (loaded) {
         const FT_GlyphSlot slot = face->face->glyph;

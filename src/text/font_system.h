@@ -49,14 +49,14 @@ struct GlyphMatrix {
 
 // What fontconfig knows of one installed face, and what its tables say.
 struct FaceFacts {
-    std::vector<std::string> families;     // UTF-8 names
-    std::vector<std::string> familyLangs;  // the language of each name ("" unknown)
-    std::string format;                    // fontconfig's font format ("TrueType", "CFF", ...)
+    std::vector<std::string> families;    // UTF-8 names
+    std::vector<std::string> familyLangs; // the language of each name ("" unknown)
+    std::string format;                   // fontconfig's font format ("TrueType", "CFF", ...)
     bool outline = false;
     bool hasOs2 = false;
-    uint32_t codePageRange1 = 0;           // OS/2 ulCodePageRange1
-    bool postFixedPitch = false;           // 'post' isFixedPitch
-    uint8_t panoseProportion = 0;          // OS/2 PANOSE bProportion
+    uint32_t codePageRange1 = 0;  // OS/2 ulCodePageRange1
+    bool postFixedPitch = false;  // 'post' isFixedPitch
+    uint8_t panoseProportion = 0; // OS/2 PANOSE bProportion
 };
 
 // Glyphs and faces for one runtime: FreeType for glyphs, fontconfig to find faces by
@@ -64,7 +64,7 @@ struct FaceFacts {
 // Faces, sizes and rendered glyphs are cached, each cache bounded; the output never
 // depends on what is cached.  Everything starts on first use.
 class FontSystem {
-public:
+  public:
     explicit FontSystem(FontOptions options = {});
     ~FontSystem();
     FontSystem(const FontSystem&) = delete;
@@ -94,7 +94,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     struct GlyphKey {
         std::string face;
         int64_t height, width;

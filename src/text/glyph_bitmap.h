@@ -9,11 +9,11 @@ namespace zelk::text {
 // black box, most significant bit first, rows padded to whole 32-bit words, and where
 // the box sits relative to the glyph origin on the baseline.
 struct GlyphBitmap {
-    int32_t width = 0, height = 0;    // black box
-    int32_t pitch = 0;                // bytes per row, a multiple of 4
-    int32_t originX = 0;              // left edge of the box, right of the origin
-    int32_t originY = 0;              // top edge of the box, above the baseline
-    std::vector<uint8_t> bits;        // pitch * height bytes; bits past width are 0
+    int32_t width = 0, height = 0; // black box
+    int32_t pitch = 0;             // bytes per row, a multiple of 4
+    int32_t originX = 0;           // left edge of the box, right of the origin
+    int32_t originY = 0;           // top edge of the box, above the baseline
+    std::vector<uint8_t> bits;     // pitch * height bytes; bits past width are 0
 
     bool empty() const { return width <= 0 || height <= 0; }
     bool bit(int32_t column, int32_t row) const {

@@ -15,7 +15,8 @@ struct Channels {
 
 Channels channelsOf(uint32_t colour) {
     Channels ch;
-    for (int k = 0; k < 3; ++k) ch.c[k] = static_cast<int32_t>((colour >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 3; ++k)
+        ch.c[k] = static_cast<int32_t>((colour >> (8 * k)) & 0xFF);
     return ch;
 }
 
@@ -25,7 +26,9 @@ uint32_t load32(const uint8_t* p) {
     return v;
 }
 
-void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // A 2-byte pixel holds the low 16 bits of a 0x00RRGGBB value (the channel masks are
 // those of 32-bit pixels), so it reads back as green and blue.
@@ -53,8 +56,8 @@ Channels readPixel(const uint8_t* p, int32_t bytesPerPixel) {
 
 // Stores blended channels: a 4-byte pixel gets the given alpha byte.
 void storeChannels(uint8_t* p, int32_t bytesPerPixel, const Channels& ch, uint32_t alpha) {
-    const uint32_t rgb = static_cast<uint32_t>(ch.c[2]) << 16 | static_cast<uint32_t>(ch.c[1]) << 8 |
-                         static_cast<uint32_t>(ch.c[0]);
+    const uint32_t rgb = static_cast<uint32_t>(ch.c[2]) << 16 |
+                         static_cast<uint32_t>(ch.c[1]) << 8 | static_cast<uint32_t>(ch.c[0]);
     switch (bytesPerPixel) {
     case 1:
         p[0] = static_cast<uint8_t>(ch.c[0]);
@@ -120,7 +123,8 @@ struct CellGrid {
 
 int32_t popcount64(const std::array<uint8_t, 256>& table, uint64_t v) {
     int32_t n = 0;
-    for (int k = 0; k < 8; ++k) n += table[(v >> (8 * k)) & 0xFF];
+    for (int k = 0; k < 8; ++k)
+        n += table[(v >> (8 * k)) & 0xFF];
     return n;
 }
 
@@ -154,7 +158,8 @@ std::array<uint8_t, 256> buildPopcountTable() {
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
         int n = 0;
-        for (int b = i; b; b >>= 1) n += b & 1;
+        for (int b = i; b; b >>= 1)
+            n += b & 1;
         table[static_cast<size_t>(i)] = static_cast<uint8_t>(n);
     }
     return table;
@@ -199,13 +204,13 @@ void drawPlain(PixelTarget& target, int64_t x, int64_t y, int64_t left, int64_t 
         if (py >= target.height) break;
         const int64_t columns = std::min<int64_t>(glyph.width, target.width - x0);
         for (int64_t c = 0; c < columns; ++c)
-            if (glyph.bit(static_cast<int32_t>(c), r)) storePlain(target.at(x0 + c, py), bpp, colour);
+            if (glyph.bit(static_cast<int32_t>(c), r))
+                storePlain(target.at(x0 + c, py), bpp, colour);
     }
 }
 
-void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y,
-                int64_t left, int64_t top, const GlyphBitmap& glyph, uint32_t colour,
-                int32_t background) {
+void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y, int64_t left,
+                int64_t top, const GlyphBitmap& glyph, uint32_t colour, int32_t background) {
     if (!target.drawable() || glyph.empty()) return;
     const CellGrid grid(left, top, glyph);
     std::vector<uint8_t> coverage(grid.size(), 0);
@@ -277,8 +282,10 @@ void drawOutlined(PixelTarget& target, const RasterTables& tables, int64_t x, in
             const int64_t px = x + grid.offsetX + i;
             if (px < 0 || px >= target.width) continue;
             uint64_t f = 0, o = 0;
-            for (int k = 0; k < fills; ++k) f |= cellBits(i + fill[k].dx, j + fill[k].dy);
-            for (int k = 0; k < outlines; ++k) o |= cellBits(i + outline[k].dx, j + outline[k].dy);
+            for (int k = 0; k < fills; ++k)
+                f |= cellBits(i + fill[k].dx, j + fill[k].dy);
+            for (int k = 0; k < outlines; ++k)
+                o |= cellBits(i + outline[k].dx, j + outline[k].dy);
             const int32_t vf = popcount64(tables.popcount, f);
             const int32_t vo = popcount64(tables.popcount, o & ~f);
             if (vf == 0 && vo == 0) continue;

@@ -39,9 +39,8 @@ void drawPlain(PixelTarget& target, int64_t x, int64_t y, int64_t left, int64_t 
 
 // Smooth rendering of a glyph rendered at 8 times the size; left and top in eighths of
 // a pixel.  background: the colour blended against, or -1 for the pixels' own.
-void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y,
-                int64_t left, int64_t top, const GlyphBitmap& glyph, uint32_t colour,
-                int32_t background);
+void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y, int64_t left,
+                int64_t top, const GlyphBitmap& glyph, uint32_t colour, int32_t background);
 
 // Outlined rendering with the kernel pattern: fill from the low 16 bits, outline from
 // the high 16 bits (bit i selects the cell at (i % 4 - 2, i / 4 - 2)).

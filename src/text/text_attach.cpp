@@ -20,7 +20,9 @@ void attachText(Runtime& rt, FontOptions options) {
     gfx::gfxState(rt).drawText = [](Runtime& r, ScriptTask&, const gfx::DrawTextRequest& request) {
         if (gfx::Frame* frame = gfx::frameAt(r, request.frame)) drawText(r, *frame, request);
     };
-    rt.selectFaceContaining = [](Runtime& r, std::string_view text) { return selectFaceContaining(r, text); };
+    rt.selectFaceContaining = [](Runtime& r, std::string_view text) {
+        return selectFaceContaining(r, text);
+    };
     rt.showFontDialog = [](Runtime& r) { showFontDialog(r); };
 }
 

@@ -19,9 +19,10 @@ TEST(DemoWindow, TheFKeyOpensTheFontDialog) {
     work.write("events.txt", "answer cancel\n"
                              "200 key F down\n"
                              "260 key F up\n");
-    auto r = runCommand("env XDG_RUNTIME_DIR=" + shellQuote(work.path().string()) +
-                        " ZELK_EVENT_SCRIPT=" + shellQuote((work.path() / "events.txt").string()) + " " +
-                        shellQuote(zelkBinary()) + " --clock=virtual --run-ms=1000 " + shellQuote(demo));
+    auto r =
+        runCommand("env XDG_RUNTIME_DIR=" + shellQuote(work.path().string()) +
+                   " ZELK_EVENT_SCRIPT=" + shellQuote((work.path() / "events.txt").string()) + " " +
+                   shellQuote(zelkBinary()) + " --clock=virtual --run-ms=1000 " + shellQuote(demo));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     bool shown = false;
     for (const auto& line : r.errLines())

@@ -29,8 +29,8 @@ class RecordingPainter final : public platform::TextPainter {
         int x, y;
     };
     std::vector<Call> calls;
-    void drawText(platform::ArgbPicture&, int x, int y, std::string_view text, std::string_view face, int, int,
-                  uint32_t) override {
+    void drawText(platform::ArgbPicture&, int x, int y, std::string_view text,
+                  std::string_view face, int, int, uint32_t) override {
         calls.push_back({std::string(text), std::string(face), x, y});
     }
     // The face the preview line was drawn in last.
@@ -47,7 +47,8 @@ platform::FontDialogRequest request(int faces, int selected, platform::TextPaint
     r.preview = platform::utf8ToCp932("下のフォントから選んでください");
     r.decideLabel = platform::utf8ToCp932("これで決定");
     r.backLabel = platform::utf8ToCp932("元に戻そう");
-    for (int i = 0; i < faces; ++i) r.faces.push_back("Face" + std::to_string(i));
+    for (int i = 0; i < faces; ++i)
+        r.faces.push_back("Face" + std::to_string(i));
     r.selected = selected;
     r.currentFace = selected >= 0 ? r.faces[static_cast<size_t>(selected)] : "Elsewhere";
     r.painter = painter;
@@ -69,9 +70,10 @@ TEST(FontDialogView, KeysMoveTheSelectionAndPreviewIt) {
         int firstVisible;
     };
     const Step steps[] = {
-        {Key::Down, 3, 0},   {Key::Up, 2, 0},        {Key::End, 29, 18}, {Key::Down, 29, 18},
-        {Key::Home, 0, 0},   {Key::Up, 0, 0},        {Key::PageDown, 11, 0}, {Key::PageDown, 22, 11},
-        {Key::PageUp, 11, 11}, {Key::Other, 11, 11},
+        {Key::Down, 3, 0},      {Key::Up, 2, 0},         {Key::End, 29, 18},
+        {Key::Down, 29, 18},    {Key::Home, 0, 0},       {Key::Up, 0, 0},
+        {Key::PageDown, 11, 0}, {Key::PageDown, 22, 11}, {Key::PageUp, 11, 11},
+        {Key::Other, 11, 11},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(view.key(s.key), Outcome::Open);
@@ -111,7 +113,8 @@ TEST(FontDialogView, TheMouseSelectsEntriesScrollsAndPressesButtons) {
 TEST(FontDialogView, AnEmptyListHasNoSelection) {
     const auto r = request(0, -1, nullptr);
     FontDialogView view(r);
-    for (Key k : {Key::Down, Key::Up, Key::End, Key::PageDown}) view.key(k);
+    for (Key k : {Key::Down, Key::Up, Key::End, Key::PageDown})
+        view.key(k);
     EXPECT_EQ(view.selected(), -1);
     std::vector<uint32_t> pixels(FontDialogView::kWidth * FontDialogView::kHeight);
     platform::ArgbPicture picture{pixels.data(), FontDialogView::kWidth, FontDialogView::kHeight,
@@ -207,7 +210,8 @@ TEST_F(FontDialogWindowTest, TheWindowShowsTheHighlightAndThePreviewInTheSelecte
     auto inkedPreview = [&](const std::vector<uint32_t>& p) {
         int n = 0;
         for (int y = 18; y < 34; ++y)
-            for (int x = 16; x < 32; ++x) n += at(p, x, y) != 0xF0F0F0;
+            for (int x = 16; x < 32; ++x)
+                n += at(p, x, y) != 0xF0F0F0;
         return n;
     };
     const auto before = shot();

@@ -16,7 +16,9 @@ uint32_t whiteOverBlack(int64_t v) {
 }
 
 // Rows [y0, y1) of a picture.
-Rows rows(const Rows& all, size_t y0, size_t y1) { return Rows(all.begin() + y0, all.begin() + y1); }
+Rows rows(const Rows& all, size_t y0, size_t y1) {
+    return Rows(all.begin() + y0, all.begin() + y1);
+}
 
 TEST_F(TextTest, NegativePositionDrawsNothing) {
     auto& f = makeFrame(32, 16);
@@ -93,7 +95,8 @@ TEST_F(TextTest, SmoothCoverageOfAGlyphAboveTheAscentAndLeftOfTheOrigin) {
 
 TEST_F(TextTest, OutlinedStyleDrawsAOnePixelOutlineAroundEveryStroke) {
     auto& f = makeFrame(22, 16, 32, 0x11111111);
-    draw(f, static_cast<int32_t>(text::kOutlineKernel), 2, 0, kHStroke, 0xFFFFFF, 16, 16, 0, 0xFF0000);
+    draw(f, static_cast<int32_t>(text::kOutlineKernel), 2, 0, kHStroke, 0xFFFFFF, 16, 16, 0,
+         0xFF0000);
     const uint32_t white = 0x00FFFFFF, red = 0xFFFF0000, old = 0x11111111;
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 22; ++x) {
@@ -126,7 +129,9 @@ TEST_F(TextTest, VerticalTextUsesTheVerticalAlternates) {
     for (int y = 0; y < 16; ++y) {
         const size_t r = static_cast<size_t>(y);
         // ー: a bar across, in vertical text a bar down.
-        EXPECT_EQ(across[r].substr(0, 16), y == 7 || y == 8 ? ".##############." : std::string(16, '.')) << y;
+        EXPECT_EQ(across[r].substr(0, 16),
+                  y == 7 || y == 8 ? ".##############." : std::string(16, '.'))
+            << y;
         EXPECT_EQ(down[r], y >= 1 && y <= 14 ? ".......##......." : std::string(16, '.')) << y;
         // 、: bottom left, in vertical text top right.
         EXPECT_EQ(across[r].substr(16), y >= 12 ? ".####..........." : std::string(16, '.')) << y;
@@ -144,7 +149,8 @@ TEST_F(TextTest, NonSquareVerticalCellsExchangeTheFontsHeightAndWidth) {
     EXPECT_EQ(picture(smooth, 0xFFFFFF, 0), Rows(32, "########" + std::string(32, '.')));
     auto& plain = makeFrame(40, 32);
     draw(plain, text::kPlain, 0, 0, kHalfBlock, 0xFFFFFF, 16, -32);
-    EXPECT_EQ(picture(plain, 0xFFFFFF, 0), Rows(32, std::string(16, '.') + "########" + std::string(16, '.')));
+    EXPECT_EQ(picture(plain, 0xFFFFFF, 0),
+              Rows(32, std::string(16, '.') + "########" + std::string(16, '.')));
 }
 
 TEST_F(TextTest, TheMiddleDotAlwaysComesFromTheFixedGothicFace) {
@@ -200,14 +206,16 @@ TEST_F(TextTest, PrintStylesChooseTheRendering) {
         for (int32_t s = 0; s < gfx::kFrameSlots; ++s)
             if (gfx::frameAt(t.rt, s) == &printed) slot = s;
         // print: frame, x, y, width, height, colour, style, value (script order).
-        for (int32_t arg : {slot, 3, 3, 16, 16, 0x0000FF, k.style}) t.pushInt(arg);
+        for (int32_t arg : {slot, 3, 3, 16, 16, 0x0000FF, k.style})
+            t.pushInt(arg);
         t.pushString(kOverhang);
         dispatchCommand(t.rt, t.task(), static_cast<int32_t>(Cmd::c_print));
         auto& drawn = makeFrame(20, 20, 32, 0xFF00FF00);
         draw(drawn, k.mode, 3, 3, kOverhang, 0x0000FF, 16, 16, k.background, k.outline);
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 20; ++x)
-                ASSERT_EQ(px(printed, x, y), px(drawn, x, y)) << std::hex << k.style << " at " << x << "," << y;
+                ASSERT_EQ(px(printed, x, y), px(drawn, x, y))
+                    << std::hex << k.style << " at " << x << "," << y;
     }
     // The styles do differ on these pixels.
     auto& plain = makeFrame(20, 20, 32, 0xFF00FF00);
@@ -251,7 +259,8 @@ TEST_F(TextTest, HugeAndNegativeCellsDrawNothingOrStayInTheFrame) {
     draw(f, text::kPlain, 4, 0, kBlock + kBlock, 0xFFFFFF, -16, 16);
     EXPECT_EQ(changes, (std::vector<P>{{4, 0}, {-8, 20}, {-12, 0}, {-24, 20}}));
     draw(f, text::kPlain, 0, 0, "", 0xFFFFFF, INT32_MIN, INT32_MIN);
-    draw(f, static_cast<int32_t>(text::kOutlineKernel), 0, 0, kBlock, 0xFFFFFF, INT32_MAX, INT32_MIN);
+    draw(f, static_cast<int32_t>(text::kOutlineKernel), 0, 0, kBlock, 0xFFFFFF, INT32_MAX,
+         INT32_MIN);
 }
 
 TEST_F(TextTest, CachedGlyphsDrawTheSameAndTheCacheStaysBounded) {
@@ -265,7 +274,8 @@ TEST_F(TextTest, CachedGlyphsDrawTheSameAndTheCacheStaysBounded) {
     auto& c = makeFrame(64, 24);
     draw(c, text::kSmooth, 2, 2, line, 0xFFFFFF, 16, 16);
     for (int32_t y = 0; y < 24; ++y)
-        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(px(a, x, y), px(c, x, y)) << x << "," << y;
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(px(a, x, y), px(c, x, y)) << x << "," << y;
 
     // Large smooth glyphs (about 330 KB each at 8 times 200 pixels) overflow the cache.
     auto& big = makeFrame(8, 8);

@@ -28,20 +28,34 @@ TEST(FaceFilter, ListsFixedPitchJapaneseOutlineFacesUnderTheirJapaneseNames) {
     };
     const Case cases[] = {
         {"PANOSE monospaced, Japanese name", [](text::FaceFacts&) {}, "IPAゴシック"},
-        {"'post' fixed pitch only", [](text::FaceFacts& f) { f.panoseProportion = 0, f.postFixedPitch = true; }, "IPAゴシック"},
+        {"'post' fixed pitch only",
+         [](text::FaceFacts& f) { f.panoseProportion = 0, f.postFixedPitch = true; },
+         "IPAゴシック"},
         {"proportional", [](text::FaceFacts& f) { f.panoseProportion = 3; }, nullptr},
         {"no Shift-JIS code page", [](text::FaceFacts& f) { f.codePageRange1 = 1; }, nullptr},
         {"no OS/2 table", [](text::FaceFacts& f) { f.hasOs2 = false; }, nullptr},
         {"PostScript outlines", [](text::FaceFacts& f) { f.format = "CFF"; }, "IPAゴシック"},
         {"Type 1", [](text::FaceFacts& f) { f.format = "Type 1"; }, nullptr},
         {"bitmaps only", [](text::FaceFacts& f) { f.outline = false; }, nullptr},
-        {"no Japanese name", [](text::FaceFacts& f) { f.familyLangs = {"en", "en"}; }, "IPAGothic"},
-        {"Japanese name first in the list", [](text::FaceFacts& f) {
-             f.families = {"IPAゴシック", "IPAGothic"}, f.familyLangs = {"ja", "en"}; }, "IPAゴシック"},
-        {"Japanese name beyond cp932", [](text::FaceFacts& f) { f.families[1] = "IPA고딕"; }, "IPAGothic"},
-        {"Japanese name over 31 bytes", [](text::FaceFacts& f) { f.families[1] = "とても長い名前のゴシック体フォントです"; }, "IPAGothic"},
-        {"vertical variant", [](text::FaceFacts& f) { f.families = {"@IPAGothic"}, f.familyLangs = {"en"}; }, nullptr},
-        {"no names", [](text::FaceFacts& f) { f.families.clear(), f.familyLangs.clear(); }, nullptr},
+        {"no Japanese name",
+         [](text::FaceFacts& f) {
+             f.familyLangs = {"en", "en"};
+         },
+         "IPAGothic"},
+        {"Japanese name first in the list",
+         [](text::FaceFacts& f) {
+             f.families = {"IPAゴシック", "IPAGothic"}, f.familyLangs = {"ja", "en"};
+         },
+         "IPAゴシック"},
+        {"Japanese name beyond cp932", [](text::FaceFacts& f) { f.families[1] = "IPA고딕"; },
+         "IPAGothic"},
+        {"Japanese name over 31 bytes",
+         [](text::FaceFacts& f) { f.families[1] = "とても長い名前のゴシック体フォントです"; },
+         "IPAGothic"},
+        {"vertical variant",
+         [](text::FaceFacts& f) { f.families = {"@IPAGothic"}, f.familyLangs = {"en"}; }, nullptr},
+        {"no names", [](text::FaceFacts& f) { f.families.clear(), f.familyLangs.clear(); },
+         nullptr},
     };
     for (const Case& k : cases) {
         text::FaceFacts f = japaneseFixedFace();
@@ -65,7 +79,8 @@ TEST(FaceFilter, EachNameOnceAndAtMost400InTheGivenOrder) {
     }
     const std::vector<std::string> list = text::listFaces(installed);
     ASSERT_EQ(list.size(), text::kMaxListedFaces);
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], "Face" + std::to_string(i));
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list[i], "Face" + std::to_string(i));
 }
 
 TEST_F(TextTest, ListsTheInstalledTestFacesThatPassTheFilter) {

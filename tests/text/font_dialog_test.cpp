@@ -18,7 +18,9 @@ class ScriptedDialogUi final : public platform::UserInterface {
     std::function<platform::FontDialogAnswer(const platform::FontDialogRequest&)> answer;
     int dialogs = 0;
 
-    platform::MessageAnswer messageBox(const platform::MessageBoxRequest& r) override { return headless.messageBox(r); }
+    platform::MessageAnswer messageBox(const platform::MessageBoxRequest& r) override {
+        return headless.messageBox(r);
+    }
     void setWindowTitle(std::string_view s) override { headless.setWindowTitle(s); }
     void pumpMessages() override {}
     bool mainWindowActive() override { return true; }
@@ -93,7 +95,8 @@ TEST_F(FontDialogTest, AnswersAndTheFontName) {
     for (const Case& k : cases) {
         t.rt.env.fontName = cp932("ゼルク等幅");
         ui.answer = [&](const platform::FontDialogRequest&) {
-            return platform::FontDialogAnswer{k.decided, k.selected == -2 ? indexOf("ゼルクゴシック") : k.selected};
+            return platform::FontDialogAnswer{
+                k.decided, k.selected == -2 ? indexOf("ゼルクゴシック") : k.selected};
         };
         fontdialog();
         EXPECT_EQ(utf8(t.rt.env.fontName), k.expected) << k.what;

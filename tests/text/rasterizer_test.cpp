@@ -23,13 +23,15 @@ GlyphBitmap bitmap(const std::vector<std::string>& rows) {
     for (int32_t r = 0; r < g.height; ++r)
         for (int32_t c = 0; c < g.width; ++c)
             if (rows[static_cast<size_t>(r)][static_cast<size_t>(c)] == '#')
-                g.bits[static_cast<size_t>(r) * g.pitch + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+                g.bits[static_cast<size_t>(r) * g.pitch + c / 8] |=
+                    static_cast<uint8_t>(0x80 >> (c % 8));
     return g;
 }
 
 // A solid glyph of w x h supersamples.
 GlyphBitmap solid(int32_t w, int32_t h) {
-    return bitmap(std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '#')));
+    return bitmap(
+        std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '#')));
 }
 
 // Pixels of any size in a top-down buffer.
@@ -39,14 +41,17 @@ struct Canvas {
     PixelTarget target;
 
     Canvas(int32_t w, int32_t h, int32_t bytesPerPixel, uint32_t fill = 0, bool alpha = false)
-        : width(w), height(h), bpp(bytesPerPixel), bytes(static_cast<size_t>(w * h * bytesPerPixel)) {
+        : width(w), height(h), bpp(bytesPerPixel),
+          bytes(static_cast<size_t>(w * h * bytesPerPixel)) {
         for (int32_t i = 0; i < w * h; ++i)
-            for (int32_t b = 0; b < bpp; ++b) bytes[static_cast<size_t>(i * bpp + b)] = static_cast<uint8_t>(fill >> (8 * b));
+            for (int32_t b = 0; b < bpp; ++b)
+                bytes[static_cast<size_t>(i * bpp + b)] = static_cast<uint8_t>(fill >> (8 * b));
         target = PixelTarget{bytes.data(), int64_t(w) * bpp, w, h, bpp, alpha};
     }
     uint32_t at(int32_t x, int32_t y) const {
         uint32_t v = 0;
-        for (int32_t b = 0; b < bpp; ++b) v |= uint32_t(bytes[static_cast<size_t>((y * width + x) * bpp + b)]) << (8 * b);
+        for (int32_t b = 0; b < bpp; ++b)
+            v |= uint32_t(bytes[static_cast<size_t>((y * width + x) * bpp + b)]) << (8 * b);
         return v;
     }
 };
@@ -65,8 +70,10 @@ class RasterizerTest : public ::testing::Test {
 
 TEST_F(RasterizerTest, TableSquareRootIsTheRoundedDownRootOfEveryBlendedValue) {
     for (int32_t v = 0; v <= 65535; ++v)
-        ASSERT_EQ(tableSqrt(sqrtTable, v), static_cast<int32_t>(std::floor(std::sqrt(double(v))))) << v;
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(popcount[static_cast<size_t>(i)], __builtin_popcount(i));
+        ASSERT_EQ(tableSqrt(sqrtTable, v), static_cast<int32_t>(std::floor(std::sqrt(double(v)))))
+            << v;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(popcount[static_cast<size_t>(i)], __builtin_popcount(i));
 }
 
 TEST_F(RasterizerTest, SmoothCoverageOfWhiteOnBlack) {
@@ -83,10 +90,10 @@ TEST_F(RasterizerTest, SmoothCoverageOfWhiteOnBlack) {
         "########................",
     });
     drawSmooth(c.target, tables, 0, 0, 0, 0, g, 0xFFFFFF, 0);
-    EXPECT_EQ(c.at(0, 0), 0x00FFFFFFu);                  // full: white, alpha byte 0
-    EXPECT_EQ(c.at(1, 0), 0x00B4B4B4u);                  // half: floor(sqrt(255² / 2)) = 180
+    EXPECT_EQ(c.at(0, 0), 0x00FFFFFFu);                   // full: white, alpha byte 0
+    EXPECT_EQ(c.at(1, 0), 0x00B4B4B4u);                   // half: floor(sqrt(255² / 2)) = 180
     EXPECT_EQ(c.at(2, 0), whiteOverBlack(1) * 0x010101u); // one sample of 64
-    EXPECT_EQ(c.at(3, 0), 0xFF123456u);                  // no coverage: untouched
+    EXPECT_EQ(c.at(3, 0), 0xFF123456u);                   // no coverage: untouched
 }
 
 TEST_F(RasterizerTest, SmoothColourAlphaWeighsTheCoverage) {
@@ -156,7 +163,8 @@ TEST_F(RasterizerTest, PlainClipsRowsAndMovesAGlyphLeftOfTheFrameToColumnZero) {
     drawPlain(c.target, 1, 0, -3, -1, g, 1);
     const std::vector<std::vector<uint32_t>> expected{{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}};
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(c.at(x, y), expected[y][x]) << x << "," << y;
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(c.at(x, y), expected[y][x]) << x << "," << y;
     // Past the right and bottom edges nothing is written (and nothing wraps around).
     Canvas d(2, 2, 4);
     drawPlain(d.target, 1, 1, 0, 0, solid(3, 3), 7);
@@ -200,7 +208,8 @@ TEST_F(RasterizerTest, OutlinedKernelReachesTwoCellsRightAndBelow) {
     // Kernel bit 0 (offset -2, -2) as the outline: the cell's outline lands two pixels
     // right of and below it; bit 15 (offset 1, 1) one pixel left of and above it.
     Canvas c(6, 6, 4);
-    drawOutlined(c.target, tables, 2, 2, 0, 0, solid(8, 8), 0x00010000u | 0x80000000u, 0xFFFFFF, 0x0000FF, 0);
+    drawOutlined(c.target, tables, 2, 2, 0, 0, solid(8, 8), 0x00010000u | 0x80000000u, 0xFFFFFF,
+                 0x0000FF, 0);
     EXPECT_EQ(c.at(4, 4), 0xFF0000FFu);
     EXPECT_EQ(c.at(1, 1), 0xFF0000FFu);
     EXPECT_EQ(c.at(2, 2), 0u); // no fill bits in this kernel

@@ -27,7 +27,8 @@ class SystemFontsTest : public ::testing::Test {
         EXPECT_TRUE(gfx::allocateFrameStorage(f, w, h, 32));
         return f;
     }
-    void draw(gfx::Frame& f, int32_t mode, const std::string& textUtf8, int32_t cellW, int32_t cellH) {
+    void draw(gfx::Frame& f, int32_t mode, const std::string& textUtf8, int32_t cellW,
+              int32_t cellH) {
         const std::string text = cp932(textUtf8);
         gfx::DrawTextRequest r{mode, 0, 2, 2, text, 0xFFFFFF, 0x0000FF, 0, cellW, cellH};
         text::drawText(t.rt, f, r);
@@ -36,7 +37,8 @@ class SystemFontsTest : public ::testing::Test {
     static int inked(const gfx::Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int n = 0;
         for (int32_t y = std::max(0, y0); y < std::min(f.height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(f.width, x1); ++x) n += (f.row32(y)[x] & 0xFFFFFF) != 0;
+            for (int32_t x = std::max(0, x0); x < std::min(f.width, x1); ++x)
+                n += (f.row32(y)[x] & 0xFFFFFF) != 0;
         return n;
     }
     std::vector<uint32_t> pixels(const gfx::Frame& f) {
@@ -47,7 +49,9 @@ class SystemFontsTest : public ::testing::Test {
 
 TEST_F(SystemFontsTest, ListsTheFixedPitchIpaFacesUnderTheirJapaneseNames) {
     const std::vector<std::string> list = text::listFaces(text::textState(t.rt).fonts);
-    auto has = [&](const char* name) { return std::count(list.begin(), list.end(), cp932(name)) == 1; };
+    auto has = [&](const char* name) {
+        return std::count(list.begin(), list.end(), cp932(name)) == 1;
+    };
     EXPECT_TRUE(has("IPAゴシック"));
     EXPECT_TRUE(has("IPA明朝"));
     // Proportional faces are not offered.
@@ -90,13 +94,15 @@ TEST_F(SystemFontsTest, JapaneseTextAppearsInEveryRenderingAndOrientation) {
         gfx::Frame across = frame(2 + n * cell + 8, 40);
         draw(across, mode, line, cell, cell);
         for (int32_t i = 0; i < n; ++i)
-            EXPECT_GT(inked(across, 2 + i * cell, 0, 2 + (i + 1) * cell, 40), 4) << "mode " << mode << " char " << i;
+            EXPECT_GT(inked(across, 2 + i * cell, 0, 2 + (i + 1) * cell, 40), 4)
+                << "mode " << mode << " char " << i;
         EXPECT_EQ(inked(across, 2 + n * cell + 3, 0, across.width, 40), 0) << "mode " << mode;
 
         gfx::Frame down = frame(40, 2 + n * cell + 8);
         draw(down, mode, line, cell, -cell);
         for (int32_t i = 0; i < n; ++i)
-            EXPECT_GT(inked(down, 0, 2 + i * cell, 40, 2 + (i + 1) * cell), 4) << "mode " << mode << " char " << i;
+            EXPECT_GT(inked(down, 0, 2 + i * cell, 40, 2 + (i + 1) * cell), 4)
+                << "mode " << mode << " char " << i;
         EXPECT_EQ(inked(down, 0, 2 + n * cell + 3, 40, down.height), 0) << "mode " << mode;
     }
 }
@@ -111,7 +117,9 @@ TEST_F(SystemFontsTest, TheLongVowelMarkStandsInVerticalText) {
         int32_t x0 = 99, x1 = -1, y0 = 99, y1 = -1;
         for (int32_t y = 0; y < 40; ++y)
             for (int32_t x = 0; x < 40; ++x)
-                if (f.row32(y)[x]) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                if (f.row32(y)[x])
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                    y1 = std::max(y1, y);
         return std::pair<int32_t, int32_t>{x1 - x0 + 1, y1 - y0 + 1};
     };
     const auto [w, h] = extent(32);

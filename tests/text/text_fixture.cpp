@@ -33,7 +33,9 @@ TextTest::TextTest() {
     };
 }
 
-TextTest::~TextTest() { recorders().erase(&t.rt); }
+TextTest::~TextTest() {
+    recorders().erase(&t.rt);
+}
 
 gfx::Frame& TextTest::makeFrame(int32_t width, int32_t height, int32_t depth, uint32_t fill) {
     auto& frames = gfx::gfxState(t.rt).frames;
@@ -45,7 +47,8 @@ gfx::Frame& TextTest::makeFrame(int32_t width, int32_t height, int32_t depth, ui
         const int32_t bpp = depth / 8;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                for (int32_t b = 0; b < bpp; ++b) slot->row(y)[x * bpp + b] = static_cast<uint8_t>(fill >> (8 * b));
+                for (int32_t b = 0; b < bpp; ++b)
+                    slot->row(y)[x * bpp + b] = static_cast<uint8_t>(fill >> (8 * b));
         return *slot;
     }
     throw std::runtime_error("no free frame slot");

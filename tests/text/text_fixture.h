@@ -19,16 +19,16 @@ text::FontOptions testFontOptions();
 
 // Test font glyphs as cp932 text (see make_test_fonts.py for their shapes).
 namespace glyphs {
-inline const std::string kBlock = "\x81\xA1";      // ■ the whole cell
-inline const std::string kHalfBlock = "\x88\x9F";  // 亜 left half of the cell
-inline const std::string kHStroke = "\x88\xEA";    // 一 one-pixel row (at 16 px)
-inline const std::string kVStroke = "\x81\x62";    // ｜ one-pixel column (at 16 px)
-inline const std::string kMiddleDot = "\x81\x45";  // ・
-inline const std::string kLongVowel = "\x81\x5B";  // ー (vertical alternate)
-inline const std::string kComma = "\x81\x41";      // 、 (vertical alternate)
-inline const std::string kOverhang = "\x81\xA6";   // ※ above the ascent, left of the origin
-inline const std::string kRing = "\x82\xA0";       // あ a ring
-inline const std::string kSpace = "\x81\x40";      // ideographic space
+inline const std::string kBlock = "\x81\xA1";     // ■ the whole cell
+inline const std::string kHalfBlock = "\x88\x9F"; // 亜 left half of the cell
+inline const std::string kHStroke = "\x88\xEA";   // 一 one-pixel row (at 16 px)
+inline const std::string kVStroke = "\x81\x62";   // ｜ one-pixel column (at 16 px)
+inline const std::string kMiddleDot = "\x81\x45"; // ・
+inline const std::string kLongVowel = "\x81\x5B"; // ー (vertical alternate)
+inline const std::string kComma = "\x81\x41";     // 、 (vertical alternate)
+inline const std::string kOverhang = "\x81\xA6";  // ※ above the ascent, left of the origin
+inline const std::string kRing = "\x82\xA0";      // あ a ring
+inline const std::string kSpace = "\x81\x40";     // ideographic space
 } // namespace glyphs
 
 // A runtime with gfx and text attached over the test fonts; font name "ZelkTestMono".

@@ -61,7 +61,8 @@ FontDialogView::Rect FontDialogView::rowRect(int entry) const {
 }
 
 FontDialogView::Rect FontDialogView::decideRect() const {
-    return {kWidth / 2 - kButtonWidth - 8, kHeight - kMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+    return {kWidth / 2 - kButtonWidth - 8, kHeight - kMargin - kButtonHeight, kButtonWidth,
+            kButtonHeight};
 }
 
 FontDialogView::Rect FontDialogView::backRect() const {
@@ -124,7 +125,9 @@ FontDialogView::Outcome FontDialogView::press(int x, int y) {
     return Outcome::Open;
 }
 
-void FontDialogView::wheel(int notches) { scrollTo(top_ - 3 * notches); }
+void FontDialogView::wheel(int notches) {
+    scrollTo(top_ - 3 * notches);
+}
 
 void FontDialogView::draw(ArgbPicture& picture) const {
     fill(picture, 0, 0, picture.width, picture.height, kFace);
@@ -146,8 +149,8 @@ void FontDialogView::draw(ArgbPicture& picture) const {
         if (chosen) fill(picture, row.x, row.y, row.w, row.h, kHighlight);
         if (painter) {
             ArgbPicture cell = clipTo(picture, row);
-            painter->drawText(cell, 4, 2, request_.faces[static_cast<size_t>(entry)], dialogFace(), kCell, kCell,
-                              chosen ? kWhite : kBlack);
+            painter->drawText(cell, 4, 2, request_.faces[static_cast<size_t>(entry)], dialogFace(),
+                              kCell, kCell, chosen ? kWhite : kBlack);
         }
     }
     if (count > kVisibleRows) {
@@ -164,8 +167,8 @@ void FontDialogView::draw(ArgbPicture& picture) const {
         if (painter) {
             const int width = textAdvance(label, kCell);
             ArgbPicture inside = clipTo(picture, r);
-            painter->drawText(inside, (r.w - width) / 2, (r.h - kCell) / 2, label, dialogFace(), kCell, kCell,
-                              kBlack);
+            painter->drawText(inside, (r.w - width) / 2, (r.h - kCell) / 2, label, dialogFace(),
+                              kCell, kCell, kBlack);
         }
     };
     button(decideRect(), request_.decideLabel, true);

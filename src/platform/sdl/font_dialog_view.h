@@ -19,7 +19,9 @@ class FontDialogView {
     enum class Key { Up, Down, PageUp, PageDown, Home, End, Enter, Escape, Other };
     struct Rect {
         int x, y, w, h;
-        bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+        bool contains(int px, int py) const {
+            return px >= x && py >= y && px < x + w && py < y + h;
+        }
     };
 
     explicit FontDialogView(const FontDialogRequest& request);

@@ -80,8 +80,8 @@ bool FontDialogWindow::open() {
         y = oy + (oh - FontDialogView::kHeight) / 2;
     }
     const std::string caption = cp932ToUtf8(request_.caption);
-    window_ = SDL_CreateWindow(caption.c_str(), x, y, FontDialogView::kWidth, FontDialogView::kHeight,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
+    window_ = SDL_CreateWindow(caption.c_str(), x, y, FontDialogView::kWidth,
+                               FontDialogView::kHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
     if (!window_) return false;
     if (owner_) SDL_SetWindowModalFor(window_, owner_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -100,7 +100,8 @@ bool FontDialogWindow::owns(const SDL_Event& event) const {
 }
 
 void FontDialogWindow::redraw() {
-    ArgbPicture picture{picture_.data(), FontDialogView::kWidth, FontDialogView::kHeight, FontDialogView::kWidth};
+    ArgbPicture picture{picture_.data(), FontDialogView::kWidth, FontDialogView::kHeight,
+                        FontDialogView::kWidth};
     view_.draw(picture);
     SDL_UpdateTexture(texture_, nullptr, picture_.data(), FontDialogView::kWidth * 4);
     SDL_RenderClear(renderer_);
@@ -149,10 +150,11 @@ bool FontDialogWindow::readPixels(std::vector<uint32_t>& pixels, int& width, int
     pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    const bool read =
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           pixels.data(), width * 4) == 0;
     SDL_RenderPresent(renderer_);
-    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    for (uint32_t& p : pixels)
+        p &= 0x00FFFFFFu;
     return read;
 }
 
@@ -177,7 +179,8 @@ FontDialogAnswer runFontDialog(SDL_Window* owner, const FontDialogRequest& reque
                 quitLater = true;
             } else if (dialog.owns(event)) {
                 outcome = dialog.handle(event);
-            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            } else if (event.type == SDL_WINDOWEVENT &&
+                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The main window is disabled while the dialog runs; it is only repainted.
                 if (mainWindowRepaint) mainWindowRepaint(event);
             }
