@@ -113,10 +113,10 @@ void drawTextInto(TextState& state, PixelTarget& target, const gfx::DrawTextRequ
             if (request.mode == kPlain)
                 drawPlain(target, x, y, left, top, bitmap, request.colour);
             else if (request.mode == kSmooth)
-                drawSmooth(target, tables, x, y, left, top, bitmap, request.colour,
+                drawSmooth(target, tables, x, y, left, top, bitmap, glyph.cells, request.colour,
                            request.background);
             else
-                drawOutlined(target, tables, x, y, left, top, bitmap,
+                drawOutlined(target, tables, x, y, left, top, bitmap, glyph.cells,
                              static_cast<uint32_t>(request.mode), request.colour,
                              request.outlineColour, request.background);
         }

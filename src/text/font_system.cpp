@@ -95,6 +95,12 @@ FT_Matrix ftMatrix(const GlyphMatrix& m) {
 
 } // namespace
 
+// The bytes a cached glyph may take: its bitmap, and at most as much again for its
+// cells (a cell's coverage byte stands for 64 bits of the bitmap, its 64 bits for 64).
+size_t FontSystem::entryBytes(const Glyph& glyph, const GlyphKey& key) {
+    return 2 * glyph.bitmap.bits.size() + sizeof(CachedGlyph) + key.face.size();
+}
+
 size_t FontSystem::GlyphKeyHash::operator()(const GlyphKey& k) const {
     size_t h = std::hash<std::string>()(k.face);
     auto mix = [&h](uint64_t v) {
@@ -129,13 +135,13 @@ const Glyph& FontSystem::glyph(const FontDescription& font, uint32_t code,
         return it->second->glyph;
     }
     Glyph made = render(font, code, matrix);
-    const size_t bytes = made.bitmap.bits.size() + sizeof(CachedGlyph) + key.face.size();
+    const size_t bytes = entryBytes(made, key);
     glyphs_.push_front(CachedGlyph{key, std::move(made)});
     glyphIndex_.emplace(std::move(key), glyphs_.begin());
     glyphBytes_ += bytes;
     while (glyphBytes_ > kGlyphCacheBytes && glyphs_.size() > 1) {
         const CachedGlyph& old = glyphs_.back();
-        glyphBytes_ -= old.glyph.bitmap.bits.size() + sizeof(CachedGlyph) + old.key.face.size();
+        glyphBytes_ -= entryBytes(old.glyph, old.key);
         glyphIndex_.erase(old.key);
         glyphs_.pop_back();
     }

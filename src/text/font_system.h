@@ -111,6 +111,7 @@ class FontSystem {
     };
 
     Glyph render(const FontDescription& font, uint32_t code, const GlyphMatrix& matrix);
+    static size_t entryBytes(const Glyph& glyph, const GlyphKey& key);
 
     FontOptions options_;
     std::unique_ptr<Impl> impl_;

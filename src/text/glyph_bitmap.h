@@ -21,11 +21,23 @@ struct GlyphBitmap {
     }
 };
 
+// The glyph cut into the pixel cells of the smooth and outlined renderings (see
+// rasterizer.h).
+struct GlyphCells {
+    int64_t left = 0, top = 0; // the placement they were made for, eighths of a pixel
+    int32_t columns = 0, rows = 0;
+    std::vector<uint8_t> coverage; // smooth: set supersamples of each cell (0 to 64)
+    std::vector<uint64_t> bits;    // outlined: the 64 supersamples of each cell, within a
+                                   // margin of empty cells
+};
+
 // A glyph of a font at one size: the bitmap and the font's ascent (outline text
-// metrics), both in the pixels of that size.
+// metrics), both in the pixels of that size; and its cells once a rendering made them
+// (kept with the cached glyph: drawing it again skips the counting).
 struct Glyph {
     GlyphBitmap bitmap;
     int32_t ascent = 0;
+    mutable GlyphCells cells;
 };
 
 } // namespace zelk::text

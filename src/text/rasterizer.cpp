@@ -83,43 +83,48 @@ uint32_t alphaOf(uint32_t colour) {
     return a == 0 ? 255 : a;
 }
 
-// The supersampled glyph cut into cells of 8 x 8 supersamples aligned to multiples of
-// 8 in absolute supersampled coordinates.  Cell (i, j) is output pixel
-// (x + offsetX + i, y + offsetY + j).  Row and column of a cell are found with
-// divisions rounding down, so that parts of a glyph above the ascent or left of the
-// origin (negative top or left) fall into whole cells too.
-struct CellGrid {
-    int64_t offsetX = 0, offsetY = 0;
-    int32_t columns = 0, rows = 0;
+// Sets the cells' size for the placement, emptying what was made for another one.
+void placeCells(GlyphCells& cells, int64_t left, int64_t top, const GlyphBitmap& glyph) {
+    const auto columns = static_cast<int32_t>(((left & 7) + glyph.width + 7) >> 3);
+    const auto rows = static_cast<int32_t>(((top + glyph.height - 1) >> 3) - (top >> 3) + 1);
+    if (cells.left == left && cells.top == top && cells.columns == columns && cells.rows == rows)
+        return;
+    cells.left = left;
+    cells.top = top;
+    cells.columns = columns;
+    cells.rows = rows;
+    cells.coverage.clear();
+    cells.bits.clear();
+}
 
-    CellGrid(int64_t left, int64_t top, const GlyphBitmap& glyph)
-        : offsetX(left >> 3), offsetY(top >> 3),
-          columns(static_cast<int32_t>(((left & 7) + glyph.width + 7) >> 3)),
-          rows(static_cast<int32_t>(((top + glyph.height - 1) >> 3) - (top >> 3) + 1)) {}
-
-    size_t size() const { return static_cast<size_t>(columns) * static_cast<size_t>(rows); }
-
-    // Calls visit(cell index, row within the cell, the cell's 8 supersample bits of that
-    // row) for every non-zero byte of the shifted glyph rows.
-    template <typename Visit>
-    void forEachByte(int64_t left, int64_t top, const GlyphBitmap& glyph, Visit visit) const {
-        const int shift = static_cast<int>(left & 7);
-        const int32_t rowBytes = (glyph.width + 7) >> 3;
-        const int64_t firstRow = top >> 3;
-        for (int32_t r = 0; r < glyph.height; ++r) {
-            const int64_t j = ((top + r) >> 3) - firstRow;
-            const int sub = static_cast<int>((top + r) & 7);
-            const uint8_t* row = glyph.bits.data() + static_cast<size_t>(r) * glyph.pitch;
-            uint32_t prev = 0;
-            for (int32_t i = 0; i < columns; ++i) {
-                const uint32_t cur = i < rowBytes ? row[i] : 0;
-                const uint32_t b = ((prev << 8 | cur) >> shift) & 0xFF;
-                prev = cur;
-                if (b) visit(static_cast<size_t>(j) * columns + i, sub, b);
-            }
+// Calls visit(cell column, cell row, row within the cell, the cell's 8 supersample bits
+// of that row) for every non-zero byte of the glyph's rows shifted to absolute columns.
+template <typename Visit>
+void forEachCellByte(const GlyphCells& cells, const GlyphBitmap& glyph, Visit visit) {
+    const int shift = static_cast<int>(cells.left & 7);
+    const int32_t rowBytes = (glyph.width + 7) >> 3;
+    const int64_t firstRow = cells.top >> 3;
+    for (int32_t r = 0; r < glyph.height; ++r) {
+        const int64_t j = ((cells.top + r) >> 3) - firstRow;
+        const int sub = static_cast<int>((cells.top + r) & 7);
+        const uint8_t* row = glyph.bits.data() + static_cast<size_t>(r) * glyph.pitch;
+        uint32_t prev = 0;
+        for (int32_t i = 0; i < cells.columns; ++i) {
+            const uint32_t cur = i < rowBytes ? row[i] : 0;
+            const uint32_t b = ((prev << 8 | cur) >> shift) & 0xFF;
+            prev = cur;
+            if (b) visit(i, static_cast<int32_t>(j), sub, b);
         }
     }
-};
+}
+
+// Empty cells around the outlined rendering's cells: kernel offsets reach 2 cells left
+// and up and 1 right and down, of pixels 1 left and up and 2 right and down of the cells.
+constexpr int64_t kMargin = 3;
+
+size_t cellCount(const GlyphCells& cells) {
+    return static_cast<size_t>(cells.columns) * static_cast<size_t>(cells.rows);
+}
 
 int32_t popcount64(const std::array<uint8_t, 256>& table, uint64_t v) {
     int32_t n = 0;
@@ -210,13 +215,19 @@ void drawPlain(PixelTarget& target, int64_t x, int64_t y, int64_t left, int64_t 
 }
 
 void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y, int64_t left,
-                int64_t top, const GlyphBitmap& glyph, uint32_t colour, int32_t background) {
+                int64_t top, const GlyphBitmap& glyph, GlyphCells& cells, uint32_t colour,
+                int32_t background) {
     if (!target.drawable() || glyph.empty()) return;
-    const CellGrid grid(left, top, glyph);
-    std::vector<uint8_t> coverage(grid.size(), 0);
-    grid.forEachByte(left, top, glyph, [&](size_t cell, int, uint32_t bits) {
-        coverage[cell] = static_cast<uint8_t>(coverage[cell] + tables.popcount[bits]);
-    });
+    placeCells(cells, left, top, glyph);
+    if (cells.coverage.empty()) {
+        cells.coverage.assign(cellCount(cells), 0);
+        forEachCellByte(cells, glyph, [&](int32_t i, int32_t j, int, uint32_t bits) {
+            uint8_t& cell = cells.coverage[static_cast<size_t>(j) * cells.columns + i];
+            cell = static_cast<uint8_t>(cell + tables.popcount[bits]);
+        });
+    }
+    const GlyphCells& grid = cells;
+    const int64_t offsetX = left >> 3, offsetY = top >> 3;
 
     const uint32_t alpha = alphaOf(colour);
     const int32_t bpp = target.bytesPerPixel;
@@ -224,11 +235,11 @@ void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int6
     const Channels fg = channelsOf(colour);
     const Channels bgFixed = channelsOf(static_cast<uint32_t>(background));
     for (int32_t j = 0; j < grid.rows; ++j) {
-        const int64_t py = y + grid.offsetY + j;
+        const int64_t py = y + offsetY + j;
         if (py < 0 || py >= target.height) continue;
         for (int32_t i = 0; i < grid.columns; ++i) {
-            int32_t v = coverage[static_cast<size_t>(j) * grid.columns + i];
-            const int64_t px = x + grid.offsetX + i;
+            int32_t v = grid.coverage[static_cast<size_t>(j) * grid.columns + i];
+            const int64_t px = x + offsetX + i;
             if (v == 0 || px < 0 || px >= target.width) continue;
             if (alpha != 255) v = v * static_cast<int32_t>(alpha) / 255;
             uint8_t* p = target.at(px, py);
@@ -245,29 +256,30 @@ void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int6
 }
 
 void drawOutlined(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y,
-                  int64_t left, int64_t top, const GlyphBitmap& glyph, uint32_t kernel,
-                  uint32_t colour, uint32_t outlineColour, int32_t background) {
+                  int64_t left, int64_t top, const GlyphBitmap& glyph, GlyphCells& cells,
+                  uint32_t kernel, uint32_t colour, uint32_t outlineColour, int32_t background) {
     if (!target.drawable() || glyph.empty()) return;
-    const CellGrid grid(left, top, glyph);
-    std::vector<uint64_t> cells(grid.size(), 0);
-    grid.forEachByte(left, top, glyph, [&](size_t cell, int sub, uint32_t bits) {
-        cells[cell] |= static_cast<uint64_t>(bits) << (8 * sub);
-    });
+    // The cells with a margin of 3 empty cells on every side, so that every kernel
+    // offset of every output pixel reads a cell.
+    placeCells(cells, left, top, glyph);
+    const int64_t stride = int64_t(cells.columns) + 2 * kMargin;
+    if (cells.bits.empty()) {
+        cells.bits.assign(static_cast<size_t>(stride * (int64_t(cells.rows) + 2 * kMargin)), 0);
+        forEachCellByte(cells, glyph, [&](int32_t i, int32_t j, int sub, uint32_t bits) {
+            cells.bits[static_cast<size_t>((j + kMargin) * stride + i + kMargin)] |=
+                static_cast<uint64_t>(bits) << (8 * sub);
+        });
+    }
+    const GlyphCells& grid = cells;
+    const int64_t offsetX = left >> 3, offsetY = top >> 3;
 
-    struct Offset {
-        int32_t dx, dy;
-    };
-    Offset fill[16], outline[16];
+    int64_t fill[16], outline[16]; // kernel offsets as steps in the cell array
     int fills = 0, outlines = 0;
     for (int i = 0; i < 16; ++i) {
-        const Offset o{i % 4 - 2, i / 4 - 2};
-        if (kernel >> i & 1) fill[fills++] = o;
-        if (kernel >> (16 + i) & 1) outline[outlines++] = o;
+        const int64_t step = (i / 4 - 2) * stride + (i % 4 - 2);
+        if (kernel >> i & 1) fill[fills++] = step;
+        if (kernel >> (16 + i) & 1) outline[outlines++] = step;
     }
-    auto cellBits = [&](int32_t i, int32_t j) -> uint64_t {
-        if (i < 0 || j < 0 || i >= grid.columns || j >= grid.rows) return 0;
-        return cells[static_cast<size_t>(j) * grid.columns + i];
-    };
 
     const uint32_t fillAlpha = alphaOf(colour), outlineAlpha = alphaOf(outlineColour);
     const int32_t bpp = target.bytesPerPixel;
@@ -276,16 +288,17 @@ void drawOutlined(PixelTarget& target, const RasterTables& tables, int64_t x, in
     const Channels fg = channelsOf(colour), ol = channelsOf(outlineColour);
     const Channels bgFixed = channelsOf(static_cast<uint32_t>(background));
     for (int32_t j = -1; j <= grid.rows + 1; ++j) {
-        const int64_t py = y + grid.offsetY + j;
+        const int64_t py = y + offsetY + j;
         if (py < 0 || py >= target.height) continue;
         for (int32_t i = -1; i <= grid.columns + 1; ++i) {
-            const int64_t px = x + grid.offsetX + i;
+            const int64_t px = x + offsetX + i;
             if (px < 0 || px >= target.width) continue;
+            const uint64_t* own = grid.bits.data() + (j + kMargin) * stride + (i + kMargin);
             uint64_t f = 0, o = 0;
             for (int k = 0; k < fills; ++k)
-                f |= cellBits(i + fill[k].dx, j + fill[k].dy);
+                f |= own[fill[k]];
             for (int k = 0; k < outlines; ++k)
-                o |= cellBits(i + outline[k].dx, j + outline[k].dy);
+                o |= own[outline[k]];
             const int32_t vf = popcount64(tables.popcount, f);
             const int32_t vo = popcount64(tables.popcount, o & ~f);
             if (vf == 0 && vo == 0) continue;

@@ -17,6 +17,12 @@ struct RasterTables {
     const std::array<uint8_t, 1024>& sqrtTable;
 };
 
+// GlyphCells (glyph_bitmap.h): cells of 8 x 8 supersamples aligned to multiples of 8 in
+// absolute supersampled coordinates, for the glyph placed at (left, top) eighths of a
+// pixel from the character cell; cell (i, j) is output pixel
+// (x + left / 8 + i, y + top / 8 + j), the divisions rounding down.  The renderings
+// make the cells on first use and reuse them while the placement stays the same.
+
 // Entry i = number of set bits of i.
 std::array<uint8_t, 256> buildPopcountTable();
 
@@ -40,12 +46,13 @@ void drawPlain(PixelTarget& target, int64_t x, int64_t y, int64_t left, int64_t 
 // Smooth rendering of a glyph rendered at 8 times the size; left and top in eighths of
 // a pixel.  background: the colour blended against, or -1 for the pixels' own.
 void drawSmooth(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y, int64_t left,
-                int64_t top, const GlyphBitmap& glyph, uint32_t colour, int32_t background);
+                int64_t top, const GlyphBitmap& glyph, GlyphCells& cells, uint32_t colour,
+                int32_t background);
 
 // Outlined rendering with the kernel pattern: fill from the low 16 bits, outline from
 // the high 16 bits (bit i selects the cell at (i % 4 - 2, i / 4 - 2)).
 void drawOutlined(PixelTarget& target, const RasterTables& tables, int64_t x, int64_t y,
-                  int64_t left, int64_t top, const GlyphBitmap& glyph, uint32_t kernel,
-                  uint32_t colour, uint32_t outlineColour, int32_t background);
+                  int64_t left, int64_t top, const GlyphBitmap& glyph, GlyphCells& cells,
+                  uint32_t kernel, uint32_t colour, uint32_t outlineColour, int32_t background);
 
 } // namespace zelk::text

@@ -62,6 +62,19 @@ class RasterizerTest : public ::testing::Test {
     std::array<uint8_t, 1024> sqrtTable = gfx::buildSqrtTable();
     RasterTables tables{popcount, sqrtTable};
 
+    // The renderings with cells made afresh.
+    void smooth(Canvas& c, int64_t x, int64_t y, int64_t left, int64_t top, const GlyphBitmap& g,
+                uint32_t colour, int32_t background) {
+        GlyphCells cells;
+        drawSmooth(c.target, tables, x, y, left, top, g, cells, colour, background);
+    }
+    void outlined(Canvas& c, int64_t x, int64_t y, int64_t left, int64_t top, const GlyphBitmap& g,
+                  uint32_t kernel, uint32_t colour, uint32_t outline, int32_t background) {
+        GlyphCells cells;
+        drawOutlined(c.target, tables, x, y, left, top, g, cells, kernel, colour, outline,
+                     background);
+    }
+
     // One channel of the smooth blend of white over black at coverage v (of 64).
     static int32_t whiteOverBlack(int32_t v) {
         return static_cast<int32_t>(std::floor(std::sqrt(double((v * 65025) >> 6))));
@@ -89,7 +102,7 @@ TEST_F(RasterizerTest, SmoothCoverageOfWhiteOnBlack) {
         "########................",
         "########................",
     });
-    drawSmooth(c.target, tables, 0, 0, 0, 0, g, 0xFFFFFF, 0);
+    smooth(c, 0, 0, 0, 0, g, 0xFFFFFF, 0);
     EXPECT_EQ(c.at(0, 0), 0x00FFFFFFu);                   // full: white, alpha byte 0
     EXPECT_EQ(c.at(1, 0), 0x00B4B4B4u);                   // half: floor(sqrt(255² / 2)) = 180
     EXPECT_EQ(c.at(2, 0), whiteOverBlack(1) * 0x010101u); // one sample of 64
@@ -104,7 +117,7 @@ TEST_F(RasterizerTest, SmoothColourAlphaWeighsTheCoverage) {
     // Alpha 0 counts as opaque; alpha 0x80 takes 64 * 128 / 255 = 32 of the 64 samples.
     for (const Case& k : {Case{0x00FFFFFF, 255}, Case{0xFFFFFFFF, 255}, Case{0x80FFFFFF, 180}}) {
         Canvas c(1, 1, 4);
-        drawSmooth(c.target, tables, 0, 0, 0, 0, solid(8, 8), k.colour, 0);
+        smooth(c, 0, 0, 0, 0, solid(8, 8), k.colour, 0);
         EXPECT_EQ(c.at(0, 0), uint32_t(k.expected) * 0x010101u) << std::hex << k.colour;
     }
 }
@@ -114,11 +127,11 @@ TEST_F(RasterizerTest, SmoothBlendsAgainstTheBackgroundOrThePixels) {
     // A fixed background colour: red 255 -> blue 255 at half coverage:
     // red sqrt(65025 - 32512) = 180, blue sqrt(32512) = 180.
     Canvas fixed(1, 1, 4, 0x0000FF00);
-    drawSmooth(fixed.target, tables, 0, 0, 0, 0, half, 0x0000FF, 0xFF0000);
+    smooth(fixed, 0, 0, 0, 0, half, 0x0000FF, 0xFF0000);
     EXPECT_EQ(fixed.at(0, 0), 0x00B400B4u);
     // Background -1: the pixel's own channels (green here).
     Canvas own(1, 1, 4, 0xFF00FF00);
-    drawSmooth(own.target, tables, 0, 0, 0, 0, half, 0x0000FF, -1);
+    smooth(own, 0, 0, 0, 0, half, 0x0000FF, -1);
     EXPECT_EQ(own.at(0, 0), 0x0000B4B4u);
 }
 
@@ -127,7 +140,7 @@ TEST_F(RasterizerTest, CellsFollowAbsoluteSupersampleCoordinatesAboveAndLeftOfTh
     // rounding down are pixel -1 (one sample column or row) and pixel 0 (eight).
     // Truncating divisions would put all of it into pixel (0, 0) with 81 "samples".
     Canvas c(3, 3, 1);
-    drawSmooth(c.target, tables, 1, 1, -1, -1, solid(9, 9), 0xFF, 0);
+    smooth(c, 1, 1, -1, -1, solid(9, 9), 0xFF, 0);
     EXPECT_EQ(c.at(0, 0), uint32_t(whiteOverBlack(1)));
     EXPECT_EQ(c.at(1, 0), uint32_t(whiteOverBlack(8)));
     EXPECT_EQ(c.at(0, 1), uint32_t(whiteOverBlack(8)));
@@ -136,10 +149,30 @@ TEST_F(RasterizerTest, CellsFollowAbsoluteSupersampleCoordinatesAboveAndLeftOfTh
     // Further left: left = -13 puts the block's first 5 columns into pixel -2 ... of a
     // glyph drawn at x = 2: pixel 0 gets 5 columns x 8 rows, pixel 1 gets 4 of 9.
     Canvas d(4, 1, 1);
-    drawSmooth(d.target, tables, 2, 0, -13, 0, solid(9, 8), 0xFF, 0);
+    smooth(d, 2, 0, -13, 0, solid(9, 8), 0xFF, 0);
     EXPECT_EQ(d.at(0, 0), uint32_t(whiteOverBlack(5 * 8)));
     EXPECT_EQ(d.at(1, 0), uint32_t(whiteOverBlack(4 * 8)));
     EXPECT_EQ(d.at(2, 0), 0u);
+}
+
+TEST_F(RasterizerTest, CellsKeptWithAGlyphServeOnlyTheirOwnPlacement) {
+    // The same cells drawn at another position within a pixel are made again: the
+    // result equals a fresh drawing, in both renderings.
+    const GlyphBitmap g = bitmap({"###.#.##.#", "#.#.###..#", "..#######.", "#........#"});
+    GlyphCells kept;
+    for (int64_t left : {0, 3, 3, -5, 0}) {
+        for (int64_t top : {0, 6, -2}) {
+            Canvas reused(6, 4, 4), fresh(6, 4, 4);
+            drawSmooth(reused.target, tables, 2, 2, left, top, g, kept, 0xFFFFFF, 0);
+            smooth(fresh, 2, 2, left, top, g, 0xFFFFFF, 0);
+            EXPECT_EQ(reused.bytes, fresh.bytes) << left << "," << top;
+            Canvas reusedOutline(6, 4, 4), freshOutline(6, 4, 4);
+            drawOutlined(reusedOutline.target, tables, 2, 2, left, top, g, kept, 0xEAE00400u,
+                         0xFFFFFF, 0xFF0000, 0);
+            outlined(freshOutline, 2, 2, left, top, g, 0xEAE00400u, 0xFFFFFF, 0xFF0000, 0);
+            EXPECT_EQ(reusedOutline.bytes, freshOutline.bytes) << left << "," << top;
+        }
+    }
 }
 
 TEST_F(RasterizerTest, PlainWritesByPixelSize) {
@@ -177,14 +210,14 @@ TEST_F(RasterizerTest, SmoothAndOutlinedStoreOneToThreeBytePixels) {
     // green, red, 2 bytes the low 16 bits, 1 byte the low channel.
     for (int32_t bpp = 1; bpp <= 4; ++bpp) {
         Canvas c(1, 1, bpp);
-        drawSmooth(c.target, tables, 0, 0, 0, 0, solid(8, 8), 0x00102030, 0);
+        smooth(c, 0, 0, 0, 0, solid(8, 8), 0x00102030, 0);
         const uint32_t all = 0x00102030u;
         const uint32_t expected = bpp == 1 ? 0x30 : bpp == 2 ? 0x2030 : all;
         EXPECT_EQ(c.at(0, 0), expected) << bpp;
     }
     // The outlined blend of a partly covered pixel stores alpha 0xFF in 4-byte pixels.
     Canvas c(1, 1, 4);
-    drawOutlined(c.target, tables, 0, 0, 0, 0, solid(8, 4), 0x0400, 0xFFFFFF, 0, 0);
+    outlined(c, 0, 0, 0, 0, solid(8, 4), 0x0400, 0xFFFFFF, 0, 0);
     EXPECT_EQ(c.at(0, 0), 0xFFB4B4B4u);
 }
 
@@ -192,7 +225,7 @@ TEST_F(RasterizerTest, OutlinedKernelDrawsTheFillAndAOnePixelOutline) {
     // One full cell at (2, 2) with print's kernel: the fill is written unchanged, the
     // eight neighbours get the outline colour, nothing else changes.
     Canvas c(5, 5, 4, 0xFFABCDEF);
-    drawOutlined(c.target, tables, 2, 2, 0, 0, solid(8, 8), 0xEAE00400u, 0x00FFFF00, 0x000000FF, 0);
+    outlined(c, 2, 2, 0, 0, solid(8, 8), 0xEAE00400u, 0x00FFFF00, 0x000000FF, 0);
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 5; ++x) {
             uint32_t expected = 0xFFABCDEF;
@@ -208,8 +241,7 @@ TEST_F(RasterizerTest, OutlinedKernelReachesTwoCellsRightAndBelow) {
     // Kernel bit 0 (offset -2, -2) as the outline: the cell's outline lands two pixels
     // right of and below it; bit 15 (offset 1, 1) one pixel left of and above it.
     Canvas c(6, 6, 4);
-    drawOutlined(c.target, tables, 2, 2, 0, 0, solid(8, 8), 0x00010000u | 0x80000000u, 0xFFFFFF,
-                 0x0000FF, 0);
+    outlined(c, 2, 2, 0, 0, solid(8, 8), 0x00010000u | 0x80000000u, 0xFFFFFF, 0x0000FF, 0);
     EXPECT_EQ(c.at(4, 4), 0xFF0000FFu);
     EXPECT_EQ(c.at(1, 1), 0xFF0000FFu);
     EXPECT_EQ(c.at(2, 2), 0u); // no fill bits in this kernel
@@ -238,12 +270,12 @@ TEST_F(RasterizerTest, OutlinedAlphaCompositingIntoFramesWithAlpha) {
     };
     for (const Case& k : cases) {
         Canvas c(1, 1, 4, k.pixel, true);
-        drawOutlined(c.target, tables, 0, 0, 0, 0, k.glyph, 0x0400, k.colour, 0xFF0000, -1);
+        outlined(c, 0, 0, 0, 0, k.glyph, 0x0400, k.colour, 0xFF0000, -1);
         EXPECT_EQ(c.at(0, 0), k.expected) << k.what;
     }
     // The same frame against a fixed background blends instead.
     Canvas c(1, 1, 4, 0x00000000, true);
-    drawOutlined(c.target, tables, 0, 0, 0, 0, solid(8, 4), 0x0400, 0xFFFFFF, 0xFF0000, 0);
+    outlined(c, 0, 0, 0, 0, solid(8, 4), 0x0400, 0xFFFFFF, 0xFF0000, 0);
     EXPECT_EQ(c.at(0, 0), 0xFFB4B4B4u);
 }
 
