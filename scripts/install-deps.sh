@@ -13,5 +13,7 @@ apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
     libsdl2-dev xvfb xauth libgl1-mesa-dri \
+    libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig \
+    fonts-ipafont fonts-ipaexfont python3-fonttools \
     librsvg2-bin lintian appstream desktop-file-utils shared-mime-info \
     >/dev/null
