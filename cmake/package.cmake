@@ -16,8 +16,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZELK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Fonts, which dpkg-shlibdeps cannot see: without a fixed-pitch Mincho face no text is
+# drawn; IPA Mincho is the first stand-in for the Windows faces and the default face,
+# IPA Gothic the stand-in for the Gothic ones.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho | fonts-japanese-mincho")
 # The folder chooser of the menu entry; without one a message box explains.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-japanese-gothic, zenity | kdialog")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "runtime for script-driven visual-novel games\n"

@@ -11,6 +11,7 @@
 #include "display/display_objects.h"
 #include "display/display_state.h"
 #include "files/environment.h"
+#include "platform/text_codec.h"
 #include "vm/data_files.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -153,12 +154,17 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     }
     noteFolders(rt, engine);
 
-    if (rt.env.fontName.empty() && rt.selectFaceContaining) {
+    const bool faceFromSettings = !rt.env.fontName.empty();
+    if (!faceFromSettings && rt.selectFaceContaining) {
         // The Windows faces come first; a free system has neither, and takes its own
         // fixed-pitch Mincho or else Gothic face.
         for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック", "明朝", "ゴシック"})
             if (rt.selectFaceContaining(rt, sj(face))) break;
     }
+    notes.note("face", platform::cp932ToUtf8(rt.env.fontName) +
+                           (faceFromSettings ? " (the settings)"
+                            : rt.env.fontName.empty() ? " (none: no fixed-pitch Japanese face is installed)"
+                                                      : " (the first fixed-pitch Mincho, else Gothic, face)"));
     if (rt.env.soundState == 1) rt.env.soundState = 0;
     initTimer(rt);
     display::checkDirectXVersion(rt);

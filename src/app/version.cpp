@@ -1,6 +1,7 @@
 #include "app/version.h"
 
 #include "gfx/png_file.h"
+#include "text/font_versions.h"
 
 #ifdef ZELK_HAVE_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -16,6 +17,7 @@ std::vector<std::string> libraryVersionLines() {
     lines.push_back(platform::sdl::libraryVersion());
 #endif
     lines.push_back(gfx::pngLibraryVersion());
+    for (std::string& line : text::fontLibraryVersions()) lines.push_back(std::move(line));
     return lines;
 }
 

@@ -65,7 +65,32 @@ bool FontSystem::Impl::start() {
         std::fprintf(stderr, "zelk: fontconfig refused the face aliases\n");
     if (!options.extraConfig.empty() && !parseConfig(config, options.extraConfig))
         std::fprintf(stderr, "zelk: fontconfig refused the extra configuration\n");
+    if (options.notes.enabled()) {
+        std::string where = options.systemFonts ? "the system's fontconfig configuration" : "no system fonts";
+        for (const std::string& folder : options.fontFolders) where += ", " + folder;
+        options.notes.note("fonts", where + ", with zelk's stand-ins for the Windows faces");
+    }
     return true;
+}
+
+void FontSystem::Impl::noteFaceChoice(const std::string& name, FcPattern* match, bool usable) const {
+    if (!usable) {
+        options.notes.note("font", name + ": no usable face (characters of it are not drawn)");
+        return;
+    }
+    // The name is the face's own when one of its family names is it; otherwise
+    // fontconfig substituted a face (one of our stand-ins, or the nearest Japanese one).
+    std::string family = patternString(match, FC_FAMILY);
+    bool own = false;
+    for (int n = 0;; ++n) {
+        const std::string other = patternString(match, FC_FAMILY, n);
+        if (other.empty()) break;
+        own = own || FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(other.c_str()),
+                                        reinterpret_cast<const FcChar8*>(name.c_str())) == 0;
+    }
+    options.notes.note("font", name + ": " + family + ", " + patternString(match, FC_FILE) +
+                                   (own ? " (installed under that name)"
+                                        : " (not installed: the stand-in or nearest Japanese face)"));
 }
 
 void FontSystem::Impl::dropFaces() {
@@ -122,6 +147,7 @@ LoadedFace* FontSystem::Impl::faceNamed(const std::string& nameCp932) {
             }
         }
     }
+    if (options.notes.enabled()) noteFaceChoice(name, match, loaded != nullptr);
     if (match) FcPatternDestroy(match);
     names.emplace(nameCp932, loaded);
     return loaded;

@@ -60,6 +60,8 @@ struct FontSystem::Impl {
     // The face drawn for a face name (cp932, without "@"): the installed face of that
     // name, or the closest one fontconfig finds.  nullptr when there is none.
     LoadedFace* faceNamed(const std::string& nameCp932);
+    // --verbose: the face file fontconfig chose for a name (UTF-8), and why.
+    void noteFaceChoice(const std::string& name, FcPattern* match, bool usable) const;
     // A size of the face with these scales (16.16, 26.6 pixels per font unit), made
     // current; nullptr when FreeType refuses it.
     FT_Size activeSize(LoadedFace& face, FT_Fixed xScale, FT_Fixed yScale);

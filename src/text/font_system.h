@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/diagnostics.h"
 #include "text/glyph_bitmap.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct FontOptions {
     std::vector<std::string> fontFolders;
     // More fontconfig configuration (an XML document), loaded after our own aliases.
     std::string extraConfig;
+    // --verbose: which face file each face name is drawn with, and why.
+    platform::Diagnostics notes;
 };
 
 // A font as a Windows program describes it (the parts that matter for glyphs).

@@ -16,6 +16,7 @@ TextState::TextState(FontOptions options)
 TextState::~TextState() = default;
 
 void attachText(Runtime& rt, FontOptions options) {
+    if (!options.notes.enabled()) options.notes = rt.diagnostics;
     rt.text = std::make_unique<TextState>(std::move(options));
     gfx::gfxState(rt).drawText = [](Runtime& r, ScriptTask&, const gfx::DrawTextRequest& request) {
         if (gfx::Frame* frame = gfx::frameAt(r, request.frame)) drawText(r, *frame, request);

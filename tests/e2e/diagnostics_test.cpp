@@ -25,7 +25,7 @@ TEST(Diagnostics, VersionNamesZelkAndEachLibrary) {
         EXPECT_TRUE(std::regex_match(lines[i], m, std::regex(R"((\S+) (\d+\.\d+\.\d+) \(built with \d+\.\d+\.\d+\))"))) << lines[i];
         libraries.push_back(m[1]);
     }
-    EXPECT_EQ(libraries, (std::vector<std::string>{"SDL2", "libpng"}));
+    EXPECT_EQ(libraries, (std::vector<std::string>{"SDL2", "libpng", "FreeType", "fontconfig", "HarfBuzz"}));
 
     auto tool = runCommand(shellQuote(zelk::test::zelkTool()) + " --version");
     EXPECT_EQ(tool.exitCode, 0);
@@ -33,13 +33,14 @@ TEST(Diagnostics, VersionNamesZelkAndEachLibrary) {
 }
 
 // Without --verbose standard error holds only the contract's lines; with it, the notes
-// say which folders and display path the run took and why.
+// say which folders, face and display path the run took and why.
 TEST(Diagnostics, VerboseSaysWhatTheRunChose) {
     GameFolder game;
     game.script("autoexec", "push \"hello\"\ntitle\nend\n");
     const std::string folder = game.path().string();
 
-    auto quiet = game.run({"--headless", "--clock=virtual"});
+    // (Its settings go elsewhere: the first verbose run starts without any.)
+    auto quiet = game.run({"--headless", "--clock=virtual", "--save-dir=" + folder + "/quiet"});
     ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
     for (const std::string& line : quiet.errLines())
         EXPECT_TRUE(line.empty() || line.rfind("log: ", 0) == 0 || line.rfind("title: ", 0) == 0) << line;
@@ -52,11 +53,12 @@ TEST(Diagnostics, VerboseSaysWhatTheRunChose) {
          {"zelk: platform: headless (--headless)",
           "zelk: game folder: " + folder + " (named on the command line)",
           "zelk: error log: " + folder + "/save/zelk_error.log (not written: the folder save/ does not exist)",
+          "zelk: face: IPA明朝 (the first fixed-pitch Mincho, else Gothic, face)",
           "zelk: display path: direct3d (as the settings ask)",
           "zelk: display: no window: pictures are kept in memory only, Direct3D drawn by the reference rasterizer"}},
         {{"--verbose", "--headless", "--clock=virtual", "--backend=gdi", folder + "/obj/autoexec.o"},
          {"zelk: game folder: " + folder + " (named on the command line by its obj/autoexec.o)",
-          "zelk: display path: gdi (asked by --backend)"}},
+          "zelk: face: IPA明朝 (the settings)", "zelk: display path: gdi (asked by --backend)"}},
     };
     for (const Case& c : cases) {
         auto r = game.run(c.args, true);
