@@ -13,4 +13,6 @@ apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
     libsdl2-dev xvfb xauth \
+    libogg-dev libvorbis-dev libflac-dev libsamplerate0-dev \
+    libfluidsynth-dev timgm6mb-soundfont \
     >/dev/null

@@ -3,6 +3,7 @@
 #include "display/display_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
+#include "sound/sound_state.h"
 #include "sprite/sprite_state.h"
 #include "vm/builtins.h"
 #include "vm/data_files.h"
@@ -27,6 +28,10 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     gfx::attachGfx(rt);
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
+    sound::SoundOptions sound;
+    sound.audioOut = config.audioOut;
+    sound.soundFont = config.soundFont;
+    sound::attachSound(rt, std::move(sound));
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };

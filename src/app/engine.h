@@ -10,6 +10,8 @@ struct EngineConfig {
     std::string baseFolder;   // data files resolve against it
     std::string discFolder;   // extra place to look for the game disc (--disc)
     std::string discMarker = "bgm256.atm";
+    std::string audioOut;   // --audio-out
+    std::string soundFont;  // --soundfont
 };
 
 // Connects every subsystem of this build to the runtime: command groups, the data-file

@@ -101,6 +101,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.audioOut = options.audioOut;
+    engine.soundFont = options.soundFont;
     attachSubsystems(rt, engine);
 
     if (rt.env.fontName.empty() && rt.selectFaceContaining) {

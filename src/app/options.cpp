@@ -23,6 +23,10 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
+           "                      (44100 Hz stereo 16-bit; exact under --clock=virtual)\n"
+           "  --soundfont=FILE    General MIDI sound font for MIDI music (default:\n"
+           "                      $ZELK_SOUNDFONT, then the system's default GM font)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -41,7 +45,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kHelp, kVersion,
+           kAudioOut, kSoundFont };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -51,6 +56,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"audio-out", required_argument, nullptr, kAudioOut},
+        {"soundfont", required_argument, nullptr, kSoundFont},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -88,6 +95,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
             break;
+        case kAudioOut: out.audioOut = optarg; break;
+        case kSoundFont: out.soundFont = optarg; break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
         default:

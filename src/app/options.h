@@ -18,6 +18,8 @@ struct RunOptions {
     platform::PresetAnswer answer = platform::PresetAnswer::Default;
     std::string screenshot;
     std::string dumpFramesDir;
+    std::string audioOut;   // capture of the mixed sound (WAV)
+    std::string soundFont;  // sound font for MIDI music
     int scale = 1;
     bool help = false;
     bool version = false;
