@@ -69,7 +69,8 @@ private:
     SoundBuffer& buffer_;
 };
 
-// Adds n stereo frames scaled by 16.16 factors into the sums.
+// Adds n stereo frames scaled by 16.16 factors, rounded, into the sums (a factor of
+// 65536 leaves the samples exactly as they are).
 void addScaled(int32_t* sum, const int16_t* frames, size_t n, int32_t left, int32_t right) {
     if (left == 0 && right == 0) return;
     if (left == 65536 && right == 65536) {
@@ -77,8 +78,8 @@ void addScaled(int32_t* sum, const int16_t* frames, size_t n, int32_t left, int3
         return;
     }
     for (size_t i = 0; i < n; ++i) {
-        sum[2 * i] += (frames[2 * i] * left) >> 16;
-        sum[2 * i + 1] += (frames[2 * i + 1] * right) >> 16;
+        sum[2 * i] += (frames[2 * i] * left + 32768) >> 16;
+        sum[2 * i + 1] += (frames[2 * i + 1] * right + 32768) >> 16;
     }
 }
 
