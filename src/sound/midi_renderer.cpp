@@ -114,7 +114,12 @@ void MidiRenderer::render(int16_t* out, size_t frames) {
             startTempo_ = fluid_player_get_midi_tempo(player_);
             tempoSeen_ = true;
         }
-        if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) finished_.store(true);
+        // The music has ended with its last event (the player itself reports so only
+        // after letting the sound die away for a while).
+        const int total = fluid_player_get_total_ticks(player_);
+        if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
+            (total > 0 && fluid_player_get_current_tick(player_) >= total))
+            finished_.store(true);
     }
 }
 

@@ -34,6 +34,12 @@ void SoundRun::at(uint64_t ms) {
     sound::soundTick(rt);
 }
 
+std::vector<std::string> SoundRun::stack() {
+    std::vector<std::string> out;
+    for (int i = 0; i < task().top; ++i) out.push_back(ScriptRun::describe(task().valueStack[static_cast<size_t>(i)]));
+    return out;
+}
+
 std::string SoundRun::log() const {
     std::ifstream in(folder / "save" / "zelk_error.log", std::ios::binary);
     std::string text{std::istreambuf_iterator<char>(in), {}}, out;

@@ -26,6 +26,8 @@ struct SoundRun : TestRuntime {
     void run(std::string_view source);
     // Moves the clock to `ms` after the start of the run; the sound follows.
     void at(uint64_t ms);
+    // The value stack from the bottom up, described as ScriptRun does.
+    std::vector<std::string> stack();
     // The error log, with line feeds.
     std::string log() const;
     // Ends the run (the shut-down) and returns the capture, interleaved stereo.
