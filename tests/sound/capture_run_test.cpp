@@ -1,6 +1,6 @@
 // Whole games with sound run by the zelk executable: the capture of a headless run under
 // the virtual clock is the same on every run.
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "support/game_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Float-to-16-bit conversion of decoded samples and the WAV layout the channels read.
 #include "sound/sample_convert.h"
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "sound/wav_format.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "sound/ogg_decoder.h"
 #include "sound/output_format.h"
 #include "sound/sample_convert.h"
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "resource/temp_folder.h"
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "sound/sound_state.h"
 #include "support/script.h"
 

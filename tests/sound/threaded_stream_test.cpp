@@ -1,7 +1,7 @@
 // Real-time devices: the device pulls the mix on a thread of its own and every
 // playing channel streams on its own thread, with the stop handshake.
 #include "resource/temp_folder.h"
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "sound/sound_state.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_ui.h"

@@ -1,4 +1,4 @@
-#include "sound/sound_fixtures.h"
+#include "support/sound_fixtures.h"
 
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
