@@ -19,6 +19,7 @@ struct MemoryFile {
 
     size_t read(void* out, size_t n) {
         n = std::min(n, bytes.size() - position);
+        if (n == 0) return 0;
         std::memcpy(out, bytes.data() + position, n);
         position += n;
         return n;
