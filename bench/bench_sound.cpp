@@ -31,7 +31,8 @@ const Bytes& musicOgg() {
         std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
         for (size_t i = 0; i < frames; ++i) {
             const double t = static_cast<double>(i) / 44100;
-            const double chord = 0.2 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 277.2 * t) +
+            const double chord = 0.2 * std::sin(2 * M_PI * 220 * t) +
+                                 0.15 * std::sin(2 * M_PI * 277.2 * t) +
                                  0.12 * std::sin(2 * M_PI * 329.6 * t);
             const double beat = std::fmod(t, 0.5) < 0.05 ? 0.3 * std::sin(2 * M_PI * 60 * t) : 0.0;
             left[i] = static_cast<float>(chord + beat) + noise(random);
@@ -59,7 +60,8 @@ const Bytes& musicOgg() {
         ogg_stream_packetin(&os, &h1);
         ogg_stream_packetin(&os, &h2);
         ogg_stream_packetin(&os, &h3);
-        while (ogg_stream_flush(&os, &og)) emit();
+        while (ogg_stream_flush(&os, &og))
+            emit();
         size_t done = 0;
         bool end = false;
         while (!end) {
@@ -97,8 +99,8 @@ const Bytes& musicOgg() {
 }
 
 void realTimeCounter(benchmark::State& state, double secondsPerIteration) {
-    state.counters["x_realtime"] =
-        benchmark::Counter(secondsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(
+        secondsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_OggToSegments(benchmark::State& state) {

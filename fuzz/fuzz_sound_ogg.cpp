@@ -25,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         OggDecoder::lengthMs(bytes, n);
         decoder.startDecoder(in, log);
         static std::vector<uint8_t> segment(kSegmentBytes);
-        for (int i = 0; i < 2; ++i) decoder.fill(in, segment.data(), segment.size(), true, mode & 2 ? 2 : 1, log);
+        for (int i = 0; i < 2; ++i)
+            decoder.fill(in, segment.data(), segment.size(), true, mode & 2 ? 2 : 1, log);
         if (readPosition < 0 || readPosition > n) __builtin_trap();
         return 0;
     }
     std::string error;
-    auto track = openTrack(std::vector<uint8_t>(bytes, bytes + n), mode & 2 ? TrackFormat::Flac : TrackFormat::Ogg,
-                           error);
+    auto track = openTrack(std::vector<uint8_t>(bytes, bytes + n),
+                           mode & 2 ? TrackFormat::Flac : TrackFormat::Ogg, error);
     if (!track) return 0;
     std::vector<int16_t> frames(2 * 4096);
     for (int i = 0; i < 4 && track->read(frames.data(), 4096) > 0; ++i) {

@@ -18,7 +18,7 @@ using AudioPull = std::function<void(int16_t* out, size_t frames)>;
 // own as it needs samples; a device that is not real time (the headless one) never
 // pulls: the runtime mixes at the pace of its clock instead.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
 
     // Opens the device and starts playing what `pull` produces.  False with a short
@@ -32,7 +32,7 @@ public:
 
 // The device of runs without sound output: always there, never pulls.
 class HeadlessAudio final : public AudioDevice {
-public:
+  public:
     bool open(AudioPull, std::string&) override { return true; }
     void close() override {}
     bool realTime() const override { return false; }

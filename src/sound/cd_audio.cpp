@@ -11,7 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void pump(Runtime& rt) { rt.platform.ui->pumpMessages(); }
+void pump(Runtime& rt) {
+    rt.platform.ui->pumpMessages();
+}
 
 } // namespace
 
@@ -23,14 +25,15 @@ void cdPlayTrack(Runtime& rt, int32_t track) {
     }
     // Positions carry the track number in one byte.
     auto it = s.cdFiles.tracks.find(track & 0xFF);
-    if (it == s.cdFiles.tracks.end()) return;  // no such track: nothing plays
+    if (it == s.cdFiles.tracks.end()) return; // no such track: nothing plays
     std::ifstream in(it->second.path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     std::string error;
     auto decoder = openTrack(std::move(bytes), it->second.format, error);
     if (!decoder) {
-        std::fprintf(stderr, "zelk: cannot play CD track %s: %s\n", it->second.path.string().c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "zelk: cannot play CD track %s: %s\n",
+                     it->second.path.string().c_str(), error.c_str());
         return;
     }
     s.cdSource = std::make_shared<CdTrackSource>(std::move(decoder));
@@ -41,7 +44,7 @@ void cdPlay(Runtime& rt, int32_t loop, int32_t track) {
     SoundState& s = soundState(rt);
     if (!rt.resource) return;
     const std::string& disc = dataFiles(rt).discDataFolder();
-    if (disc.empty()) return;  // CD audio plays only from the game's disc
+    if (disc.empty()) return; // CD audio plays only from the game's disc
     if (!openSoundDevice(s)) return;
     // The disc's root holds the game folder hoza_mel/.
     const fs::path root = fs::path(disc).parent_path().parent_path();

@@ -12,7 +12,8 @@ namespace {
 // "track" [" "] digits "." extension, any case; the number and format, or false.
 bool parseTrackName(const std::string& name, int& number, TrackFormat& format) {
     std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.rfind("track", 0) != 0) return false;
     size_t i = 5;
     if (i < lower.size() && lower[i] == ' ') ++i;
@@ -22,10 +23,14 @@ bool parseTrackName(const std::string& name, int& number, TrackFormat& format) {
         number = number * 10 + (lower[i++] - '0');
     if (i == digits || i - digits > 2 || number < 1 || number > 99) return false;
     const std::string ext = lower.substr(i);
-    if (ext == ".ogg") format = TrackFormat::Ogg;
-    else if (ext == ".flac") format = TrackFormat::Flac;
-    else if (ext == ".wav") format = TrackFormat::Wav;
-    else return false;
+    if (ext == ".ogg")
+        format = TrackFormat::Ogg;
+    else if (ext == ".flac")
+        format = TrackFormat::Flac;
+    else if (ext == ".wav")
+        format = TrackFormat::Wav;
+    else
+        return false;
     return true;
 }
 
@@ -41,29 +46,32 @@ CdTrackFiles findCdTracks(const std::filesystem::path& discRoot) {
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
             int number = 0;
             TrackFormat format;
-            if (!entry.is_regular_file(ec) || !parseTrackName(entry.path().filename().string(), number, format))
+            if (!entry.is_regular_file(ec) ||
+                !parseTrackName(entry.path().filename().string(), number, format))
                 continue;
             auto it = here.find(number);
             if (it == here.end() || static_cast<int>(format) < static_cast<int>(it->second.format))
                 here[number] = {entry.path(), format};
         }
-        for (auto& [number, file] : here) out.tracks.emplace(number, file);
+        for (auto& [number, file] : here)
+            out.tracks.emplace(number, file);
     }
     return out;
 }
 
 class CdTrackSource::DecoderFrames final : public FrameSource {
-public:
+  public:
     explicit DecoderFrames(TrackDecoder& decoder) : decoder_(decoder) {}
     size_t readFrames(float* out, size_t maxFrames) override {
         const size_t channels = static_cast<size_t>(decoder_.channels());
         samples_.resize(maxFrames * channels);
         const size_t got = decoder_.read(samples_.data(), maxFrames);
-        for (size_t i = 0; i < got * channels; ++i) out[i] = samples_[i] / 32768.0f;
+        for (size_t i = 0; i < got * channels; ++i)
+            out[i] = samples_[i] / 32768.0f;
         return got;
     }
 
-private:
+  private:
     TrackDecoder& decoder_;
     std::vector<int16_t> samples_;
 };
@@ -96,7 +104,8 @@ void CdTrackSource::render(int16_t* out, size_t frames) {
                 if (n == 0) break;
                 got += n;
             }
-            for (size_t i = 0; i < got; ++i) out[2 * i] = out[2 * i + 1] = frames_[i];
+            for (size_t i = 0; i < got; ++i)
+                out[2 * i] = out[2 * i + 1] = frames_[i];
         }
         if (got < frames) finished_.store(true);
     }

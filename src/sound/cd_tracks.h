@@ -19,7 +19,7 @@ struct CdTrackFile {
     TrackFormat format;
 };
 struct CdTrackFiles {
-    std::map<int, CdTrackFile> tracks;  // by track number, 1 to 99
+    std::map<int, CdTrackFile> tracks; // by track number, 1 to 99
     // The highest track number present (0 without any).
     int count() const { return tracks.empty() ? 0 : tracks.rbegin()->first; }
 };
@@ -30,17 +30,17 @@ CdTrackFiles findCdTracks(const std::filesystem::path& discRoot);
 
 // One track playing into the mix; finished() once it has played to its end.
 class CdTrackSource final : public MixSource {
-public:
+  public:
     explicit CdTrackSource(std::unique_ptr<TrackDecoder> decoder);
     ~CdTrackSource() override;
     void render(int16_t* out, size_t frames) override;
     bool finished() const { return finished_.load(); }
 
-private:
+  private:
     class DecoderFrames;
     std::mutex mutex_;
     std::unique_ptr<TrackDecoder> decoder_;
-    std::unique_ptr<RateConverter> converter_;  // when the track is not at 44100 Hz
+    std::unique_ptr<RateConverter> converter_; // when the track is not at 44100 Hz
     std::unique_ptr<DecoderFrames> converterInput_;
     std::vector<int16_t> frames_;
     std::atomic<bool> finished_{false};

@@ -19,7 +19,8 @@ bool MidiRenderer::open(const std::string& soundFont, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (synth_) return true;
     // FluidSynth's messages would mix into our standard error lines.
-    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level) fluid_set_log_function(level, nullptr, nullptr);
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+        fluid_set_log_function(level, nullptr, nullptr);
     settings_ = new_fluid_settings();
     if (!settings_) {
         error = "cannot create the synthesizer settings";
@@ -98,14 +99,18 @@ void MidiRenderer::render(int16_t* out, size_t frames) {
     }
     left_.resize(frames);
     right_.resize(frames);
-    fluid_synth_write_float(synth_, static_cast<int>(frames), left_.data(), 0, 1, right_.data(), 0, 1);
+    fluid_synth_write_float(synth_, static_cast<int>(frames), left_.data(), 0, 1, right_.data(), 0,
+                            1);
     for (size_t i = 0; i < frames; ++i) {
         for (int side = 0; side < 2; ++side) {
             const float v = (side ? right_[i] : left_[i]) * 32768.0f;
             int16_t s;
-            if (!(v > -32768.0f)) s = v == v ? -32768 : 0;
-            else if (v >= 32767.0f) s = 32767;
-            else s = static_cast<int16_t>(std::lrintf(v));
+            if (!(v > -32768.0f))
+                s = v == v ? -32768 : 0;
+            else if (v >= 32767.0f)
+                s = 32767;
+            else
+                s = static_cast<int16_t>(std::lrintf(v));
             out[2 * i + static_cast<size_t>(side)] = s;
         }
     }

@@ -17,7 +17,7 @@ namespace zelk::sound {
 // MIDI sequencer).  The player is timed by the samples rendered, so the music follows
 // the mix exactly, whichever thread mixes.
 class MidiRenderer final : public MixSource {
-public:
+  public:
     MidiRenderer() = default;
     ~MidiRenderer() override;
     MidiRenderer(const MidiRenderer&) = delete;
@@ -42,7 +42,7 @@ public:
     // the tempo `microsPerQuarter` (SMPTE time bases ignore the tempo).
     static int ticksForMs(const std::vector<uint8_t>& bytes, uint32_t ms, int microsPerQuarter);
 
-private:
+  private:
     void deletePlayer();
 
     std::mutex mutex_;

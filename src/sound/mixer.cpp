@@ -9,10 +9,10 @@ namespace zelk::sound {
 // A buffer of the mix (see Mixer).  Its samples are held in 16-bit cells so that
 // output-format frames can be read in place; other formats are read through the bytes.
 class SoundBuffer {
-public:
+  public:
     PcmFormat format;
     MixerLine line = MixerLine::Wave;
-    uint32_t size = 0;  // bytes, whole frames
+    uint32_t size = 0; // bytes, whole frames
     std::vector<int16_t> cells;
     bool isPlaying = false;
     bool looping = false;
@@ -48,7 +48,7 @@ namespace {
 
 // Feeds a buffer's frames, from its play cursor on, to a rate converter.
 class BufferFrames final : public FrameSource {
-public:
+  public:
     explicit BufferFrames(SoundBuffer& buffer) : buffer_(buffer) {}
     size_t readFrames(float* out, size_t maxFrames) override {
         size_t n = 0;
@@ -65,7 +65,7 @@ public:
         return n;
     }
 
-private:
+  private:
     SoundBuffer& buffer_;
 };
 
@@ -74,7 +74,8 @@ private:
 void addScaled(int32_t* sum, const int16_t* frames, size_t n, int32_t left, int32_t right) {
     if (left == 0 && right == 0) return;
     if (left == 65536 && right == 65536) {
-        for (size_t i = 0; i < 2 * n; ++i) sum[i] += frames[i];
+        for (size_t i = 0; i < 2 * n; ++i)
+            sum[i] += frames[i];
         return;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -92,7 +93,9 @@ struct Mixer::Source {
     int32_t gain = 65536;
 };
 
-Mixer::Mixer() : sum_(2 * kChunkFrames), scratch_(2 * kChunkFrames) { lineVolume_.fill(65535); }
+Mixer::Mixer() : sum_(2 * kChunkFrames), scratch_(2 * kChunkFrames) {
+    lineVolume_.fill(65535);
+}
 
 Mixer::~Mixer() = default;
 
@@ -120,7 +123,8 @@ void Mixer::updateGains() {
         b->gainLeft = sideGain(b->volume, b->pan, false, f);
         b->gainRight = sideGain(b->volume, b->pan, true, f);
     }
-    for (auto& s : sources_) s.gain = sideGain(s.volume, 0, false, lineFactor(s.line));
+    for (auto& s : sources_)
+        s.gain = sideGain(s.volume, 0, false, lineFactor(s.line));
 }
 
 uint32_t Mixer::createBuffer(const PcmFormat& format, uint32_t bytes, MixerLine line,
@@ -156,7 +160,8 @@ void Mixer::release(BufferHandle& buffer) {
     buffer.reset();
 }
 
-void Mixer::write(const BufferHandle& buffer, uint32_t offset, const uint8_t* bytes, uint32_t count) {
+void Mixer::write(const BufferHandle& buffer, uint32_t offset, const uint8_t* bytes,
+                  uint32_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (offset >= buffer->size) return;
     std::memcpy(buffer->bytes() + offset, bytes, std::min(count, buffer->size - offset));
@@ -166,7 +171,8 @@ void Mixer::play(const BufferHandle& buffer, bool looping) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!buffer->isPlaying && buffer->converter) {
         // A converter that saw the end of the input starts afresh.
-        buffer->converter = std::make_unique<RateConverter>(buffer->format.rate, buffer->format.channels);
+        buffer->converter =
+            std::make_unique<RateConverter>(buffer->format.rate, buffer->format.channels);
     }
     if (buffer->cursor >= buffer->size) buffer->cursor = 0;
     buffer->looping = looping;
@@ -216,7 +222,7 @@ void Mixer::addSource(std::shared_ptr<MixSource> source, MixerLine line, int32_t
 }
 
 void Mixer::removeSource(const std::shared_ptr<MixSource>& source) {
-    std::shared_ptr<MixSource> last;  // released outside the lock
+    std::shared_ptr<MixSource> last; // released outside the lock
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = sources_.begin(); it != sources_.end(); ++it) {
         if (it->source == source) {
@@ -275,7 +281,8 @@ void Mixer::mixBuffer(SoundBuffer& b, size_t frames) {
     // 44100 Hz in another layout: frame by frame, exactly.
     int16_t* frame = scratch_.data();
     size_t got = 0;
-    while (got < frames && b.nextFrame(frame[2 * got], frame[2 * got + 1])) ++got;
+    while (got < frames && b.nextFrame(frame[2 * got], frame[2 * got + 1]))
+        ++got;
     addScaled(sum, frame, got, b.gainLeft, b.gainRight);
     if (got < frames) b.isPlaying = false;
 }
@@ -283,7 +290,8 @@ void Mixer::mixBuffer(SoundBuffer& b, size_t frames) {
 bool Mixer::idle() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!sources_.empty()) return false;
-    return std::none_of(buffers_.begin(), buffers_.end(), [](const BufferHandle& b) { return b->isPlaying; });
+    return std::none_of(buffers_.begin(), buffers_.end(),
+                        [](const BufferHandle& b) { return b->isPlaying; });
 }
 
 void Mixer::mix(int16_t* out, size_t frames) {

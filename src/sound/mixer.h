@@ -46,7 +46,7 @@ inline constexpr int kMixerLineCount = 4;
 // A source synchronises its own control calls with render() itself, and never calls
 // the mixer from render().
 class MixSource {
-public:
+  public:
     virtual ~MixSource() = default;
     virtual void render(int16_t* out, size_t frames) = 0;
 };
@@ -72,7 +72,7 @@ using BufferHandle = std::shared_ptr<SoundBuffer>;
 //
 // Every member function may be called from any thread; one lock guards the state.
 class Mixer {
-public:
+  public:
     Mixer();
     ~Mixer();
     Mixer(const Mixer&) = delete;
@@ -80,7 +80,8 @@ public:
 
     // A new stopped buffer of `bytes` zero bytes (rounded down to whole frames), or an
     // error code (bad format, no size).
-    uint32_t createBuffer(const PcmFormat& format, uint32_t bytes, MixerLine line, BufferHandle& out);
+    uint32_t createBuffer(const PcmFormat& format, uint32_t bytes, MixerLine line,
+                          BufferHandle& out);
     // Removes the buffer from the mix; the handle becomes empty.
     void release(BufferHandle& buffer);
 
@@ -116,7 +117,7 @@ public:
 
     static constexpr size_t kChunkFrames = 1024;
 
-private:
+  private:
     struct Source;
     void updateGains();
     void mixBuffer(SoundBuffer& buffer, size_t frames);

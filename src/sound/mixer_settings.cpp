@@ -55,8 +55,10 @@ MixerLines loadMixerSettings(const std::filesystem::path& path) {
         if (!parseNumber(trim(line.substr(eq + 1)), value)) continue;
         for (int i = 0; i < kMixerLineCount; ++i) {
             const std::string name = kLineNames[i];
-            if (key == name && value <= 65535) lines[static_cast<size_t>(i)].volume = static_cast<uint16_t>(value);
-            if (key == name + "_mute" && value <= 1) lines[static_cast<size_t>(i)].muted = value == 1;
+            if (key == name && value <= 65535)
+                lines[static_cast<size_t>(i)].volume = static_cast<uint16_t>(value);
+            if (key == name + "_mute" && value <= 1)
+                lines[static_cast<size_t>(i)].muted = value == 1;
         }
     }
     return lines;
@@ -73,7 +75,8 @@ bool saveMixerSettings(const std::filesystem::path& path, const MixerLines& line
         out << "[mixer]\n";
         for (int i = 0; i < kMixerLineCount; ++i) {
             out << kLineNames[i] << '=' << lines[static_cast<size_t>(i)].volume << '\n';
-            out << kLineNames[i] << "_mute=" << (lines[static_cast<size_t>(i)].muted ? 1 : 0) << '\n';
+            out << kLineNames[i] << "_mute=" << (lines[static_cast<size_t>(i)].muted ? 1 : 0)
+                << '\n';
         }
         if (!out.flush()) return false;
     }

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 // time format (milliseconds).
 constexpr uint32_t kMidiLoopStartMs = 16;
 
-void pump(Runtime& rt) { rt.platform.ui->pumpMessages(); }
+void pump(Runtime& rt) {
+    rt.platform.ui->pumpMessages();
+}
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -55,9 +57,10 @@ std::string findSoundFont(const std::string& option) {
     if (!option.empty()) return option;
     const char* env = std::getenv("ZELK_SOUNDFONT");
     if (env && *env) return env;
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                             "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-                             "/usr/share/sounds/sf3/MuseScore_General.sf3"}) {
+    for (const char* path :
+         {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+          "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+          "/usr/share/sounds/sf3/MuseScore_General.sf3"}) {
         std::error_code ec;
         if (fs::is_regular_file(path, ec)) return path;
     }
@@ -81,7 +84,7 @@ void midiPlay(Runtime& rt, int32_t loop, std::string_view nameCp932) {
 void startMidi(Runtime& rt, const std::string& path, int32_t loop) {
     SoundState& s = soundState(rt);
     s.musicPath = path;
-    if (rt.env.midiSwitch == 0) return;  // only remembered
+    if (rt.env.midiSwitch == 0) return; // only remembered
     s.musicLoop = loop;
     if (!openSequencer(s, path)) {
         pump(rt);
@@ -122,7 +125,8 @@ int32_t midiSwitch(Runtime& rt, int32_t value) {
         rt.env.midiSwitch = 1;
         // The remembered request starts with its own loop value.
         if (was != 1 && s.musicRequest != 0)
-            startMidi(rt, s.musicPath, static_cast<int32_t>(static_cast<uint32_t>(s.musicRequest) - 1u));
+            startMidi(rt, s.musicPath,
+                      static_cast<int32_t>(static_cast<uint32_t>(s.musicRequest) - 1u));
     }
     return rt.env.midiSwitch;
 }
@@ -137,7 +141,9 @@ void onMciNotify(Runtime& rt, int32_t code, int32_t device) {
             cdStop(rt);
         }
     } else if (device == s.midiDevice) {
-        if (code == kNotifySuccessful && s.musicLoop == 1 && s.midi->play(s.musicBytes, kMidiLoopStartMs)) return;
+        if (code == kNotifySuccessful && s.musicLoop == 1 &&
+            s.midi->play(s.musicBytes, kMidiLoopStartMs))
+            return;
         closeMidi(rt);
     }
 }

@@ -42,7 +42,7 @@ void OggDecoder::readHeaders(const OggInput& in, const SoundLog& log) {
     if (ogg_stream_pagein(&stream_, &page_) < 0) log("Sndskip", "error2");
     if (ogg_stream_packetout(&stream_, &packet_) != 1) {
         log("Sndskip", "error3");
-        accepted = false;  // no packet to submit
+        accepted = false; // no packet to submit
     } else if (vorbis_synthesis_headerin(&info_, &comment_, &packet_) < 0) {
         log("Sndskip", "error4");
         accepted = false;
@@ -58,7 +58,7 @@ void OggDecoder::readHeaders(const OggInput& in, const SoundLog& log) {
             }
             continue;
         }
-        if (result < 0) continue;  // bytes skipped; the next call looks on
+        if (result < 0) continue; // bytes skipped; the next call looks on
         ogg_stream_pagein(&stream_, &page_);
         while (headers < 3) {
             const int got = ogg_stream_packetout(&stream_, &packet_);
@@ -104,7 +104,7 @@ void OggDecoder::startDecoder(const OggInput& in, const SoundLog& log) {
             continue;
         }
         if (!feed(in)) {
-            log("sndtop", "error9");  // the data ends before the first audio packet
+            log("sndtop", "error9"); // the data ends before the first audio packet
             return;
         }
     }
@@ -147,7 +147,7 @@ void OggDecoder::fill(const OggInput& in, uint8_t* out, size_t bytes, bool loop,
         }
         if (result < 0) {
             log("Sndcopy", "error8");
-            submitPages = false;  // until samples are next available
+            submitPages = false; // until samples are next available
             continue;
         }
         if (feed(in)) continue;
@@ -184,7 +184,8 @@ int32_t OggDecoder::lengthMs(const uint8_t* data, int32_t size) {
     for (int32_t at = size - 14; at > 0; --at) {
         if (std::memcmp(data + at, "OggS", 4) != 0) continue;
         uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | data[at + 6 + i];
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | data[at + 6 + i];
         const int64_t granule = static_cast<int64_t>(bits);
         // granule * 1000 / 44100 without overflowing: quotient and remainder apart.
         const int64_t ms = granule / 44100 * 1000 + granule % 44100 * 1000 / 44100;

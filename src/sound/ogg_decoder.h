@@ -27,7 +27,7 @@ struct OggInput {
 // before the first audio packet, is logged and leaves the decoder silent instead of
 // waiting for input that never comes.
 class OggDecoder {
-public:
+  public:
     static constexpr int32_t kInputBlock = 4096;
 
     OggDecoder() = default;
@@ -62,7 +62,7 @@ public:
     // units; 0 when there is none or only the one at offset 0.
     static int32_t lengthMs(const uint8_t* data, int32_t size);
 
-private:
+  private:
     bool feed(const OggInput& in);
     void restart(const OggInput& in, const SoundLog& log);
 
@@ -78,9 +78,9 @@ private:
     bool syncReady_ = false;
     bool streamReady_ = false;
     bool infoReady_ = false;
-    bool headersOk_ = false;  // three headers accepted
-    bool dspReady_ = false;   // DSP state and block initialised
-    bool dead_ = false;       // a whole pass through the data gave no sample
+    bool headersOk_ = false; // three headers accepted
+    bool dspReady_ = false;  // DSP state and block initialised
+    bool dead_ = false;      // a whole pass through the data gave no sample
     uint64_t samplesSinceStart_ = 0;
 };
 

@@ -46,10 +46,12 @@ size_t RateConverter::produce(int16_t* out, size_t frames, FrameSource& input) {
     size_t done = 0;
     while (done < frames) {
         const size_t want = std::min(frames - done, kInputChunk);
-        const long got = src_callback_read(state_, ratio_, static_cast<long>(want), outputChunk_.data());
+        const long got =
+            src_callback_read(state_, ratio_, static_cast<long>(want), outputChunk_.data());
         if (got <= 0) break;
         for (long i = 0; i < got; ++i) {
-            const float* f = outputChunk_.data() + static_cast<size_t>(i) * static_cast<size_t>(channels_);
+            const float* f =
+                outputChunk_.data() + static_cast<size_t>(i) * static_cast<size_t>(channels_);
             out[2 * (done + static_cast<size_t>(i))] = toSample(f[0]);
             out[2 * (done + static_cast<size_t>(i)) + 1] = toSample(f[channels_ - 1]);
         }

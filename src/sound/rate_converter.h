@@ -10,7 +10,7 @@ namespace zelk::sound {
 // Where a converter takes its input: up to `maxFrames` frames of interleaved floats
 // (-1.0 to 1.0) written to `out`; 0 once the input has ended.
 class FrameSource {
-public:
+  public:
     virtual ~FrameSource() = default;
     virtual size_t readFrames(float* out, size_t maxFrames) = 0;
 };
@@ -23,7 +23,7 @@ public:
 // floating-point C code without threads or run-time processor dispatch, so the same
 // input pulled in the same pieces gives the same samples on every run.
 class RateConverter {
-public:
+  public:
     RateConverter(uint32_t inputRate, int channels);
     ~RateConverter();
     RateConverter(const RateConverter&) = delete;
@@ -36,7 +36,7 @@ public:
 
     static constexpr size_t kInputChunk = 512;
 
-private:
+  private:
     static long pullInput(void* self, float** data);
 
     SRC_STATE* state_ = nullptr;

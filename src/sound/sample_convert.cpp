@@ -10,9 +10,9 @@ int16_t convertSampleUnitGain(float x) {
     const int32_t exponent = static_cast<int32_t>((bits >> 23) & 0xFF);
     int32_t magnitude;
     if (exponent < 127 - 15)
-        magnitude = 0;  // below 2^-15
+        magnitude = 0; // below 2^-15
     else if (exponent >= 127)
-        magnitude = 32767;  // 1.0 and more
+        magnitude = 32767; // 1.0 and more
     else
         magnitude = static_cast<int32_t>(((bits & 0x7FFFFFu) | 0x800000u) >> (135 - exponent));
     return static_cast<int16_t>((bits >> 31) ? -magnitude : magnitude);
@@ -22,7 +22,7 @@ int16_t convertSampleWithGain(float x, int32_t gain) {
     const double v = std::trunc(static_cast<double>(x) * 32767.0 * gain);
     if (v < -32728.0) return -32768;
     if (v > 32727.0) return 32767;
-    if (!(v == v)) return 0;  // NaN
+    if (!(v == v)) return 0; // NaN
     return static_cast<int16_t>(v);
 }
 
@@ -38,7 +38,7 @@ inline int32_t unitGainBits(uint32_t bits) {
     int32_t magnitude = static_cast<int32_t>(mantissa >> shift);
     magnitude = exponent < 127 - 15 ? 0 : magnitude;
     magnitude = exponent >= 127 ? 32767 : magnitude;
-    const int32_t sign = -static_cast<int32_t>(bits >> 31);  // 0 or -1
+    const int32_t sign = -static_cast<int32_t>(bits >> 31); // 0 or -1
     return (magnitude ^ sign) - sign;
 }
 

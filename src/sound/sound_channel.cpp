@@ -18,7 +18,8 @@ void fillPcm(SoundChannel& ch, uint8_t* out, uint32_t bytes) {
             if (ch.loop != 1 || ch.dataEnd <= 0) break;
             ch.readPosition = 0;
         }
-        const uint32_t n = std::min<uint32_t>(bytes - p, static_cast<uint32_t>(ch.dataEnd - ch.readPosition));
+        const uint32_t n =
+            std::min<uint32_t>(bytes - p, static_cast<uint32_t>(ch.dataEnd - ch.readPosition));
         std::memcpy(out + p, payload + ch.readPosition, n);
         p += n;
         ch.readPosition += static_cast<int32_t>(n);
@@ -56,7 +57,8 @@ void streamStart(SoundChannel& ch, const StreamContext& context) {
     fillSegment(ch, context, 0);
     // The ring always loops; the end of the sound is the filling's business.
     context.mixer.play(ch.buffer, true);
-    for (int s = 1; s < kSegmentCount; ++s) fillSegment(ch, context, s);
+    for (int s = 1; s < kSegmentCount; ++s)
+        fillSegment(ch, context, s);
     ch.writePosition = 0;
 }
 

@@ -13,9 +13,9 @@ namespace zelk::sound {
 
 // Kinds of sound file a channel plays.
 enum ChannelKind : int32_t {
-    kWavPcm = 0,    // WAV with PCM samples: copied as they are
-    kWavOther = 1,  // WAV whose format tag is not PCM: silent
-    kOgg = 2,       // Ogg Vorbis: decoded
+    kWavPcm = 0,   // WAV with PCM samples: copied as they are
+    kWavOther = 1, // WAV whose format tag is not PCM: silent
+    kOgg = 2,      // Ogg Vorbis: decoded
 };
 
 // One playable sound: the whole file in memory, the ring buffer it streams into while
@@ -27,16 +27,16 @@ enum ChannelKind : int32_t {
 // the decoder and `lastFilled`; the main thread leaves them alone.  The fields both
 // sides use (`running`, `startTime`, `length`) are atomic.
 struct SoundChannel {
-    std::vector<uint8_t> data;  // the whole file; empty when it was not found
+    std::vector<uint8_t> data; // the whole file; empty when it was not found
     bool hasData = false;
     int32_t size = 0;
-    BufferHandle buffer;  // the ring; empty while the channel does not play
+    BufferHandle buffer; // the ring; empty while the channel does not play
     std::atomic<int32_t> startTime{-1};
     std::atomic<int32_t> length{-1};
     uint32_t priority = 0;
     int32_t readPosition = 0;
     int32_t kind = kWavPcm;
-    std::string name;  // cp932
+    std::string name; // cp932
     // WAV: where the "data" payload starts and how many of its bytes are present.
     uint32_t payloadOffset = 0;
     int32_t dataEnd = 0;
@@ -55,7 +55,7 @@ struct SoundChannel {
 // What the streaming step needs from the rest of the sound system.
 struct StreamContext {
     Mixer& mixer;
-    std::function<int32_t()> nowMs;  // the script clock
+    std::function<int32_t()> nowMs; // the script clock
     SoundLog log;
 };
 

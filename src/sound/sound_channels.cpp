@@ -38,7 +38,8 @@ namespace {
 // WAV.  0 or the failing result code.
 uint32_t createRing(Runtime& rt, SoundChannel& ch, const WavLayout& wav) {
     SoundState& s = soundState(rt);
-    if (ch.kind == kOgg) return s.mixer.createBuffer(PcmFormat{}, kRingBytes, MixerLine::Wave, ch.buffer);
+    if (ch.kind == kOgg)
+        return s.mixer.createBuffer(PcmFormat{}, kRingBytes, MixerLine::Wave, ch.buffer);
     PcmFormat format;
     format.rate = wav.format.rate;
     format.channels = wav.format.channels;
@@ -54,8 +55,8 @@ uint32_t createRing(Runtime& rt, SoundChannel& ch, const WavLayout& wav) {
 
 } // namespace
 
-int32_t playSoundChannel(Runtime& rt, SoundChannel& ch, int32_t mode, uint32_t priority, int32_t volume,
-                         int32_t pan) {
+int32_t playSoundChannel(Runtime& rt, SoundChannel& ch, int32_t mode, uint32_t priority,
+                         int32_t volume, int32_t pan) {
     SoundState& s = soundState(rt);
     if (mode == 2) {
         if (rt.env.soundState == 1 && ch.buffer) {
@@ -75,7 +76,7 @@ int32_t playSoundChannel(Runtime& rt, SoundChannel& ch, int32_t mode, uint32_t p
     if (ch.kind != kOgg) {
         wav = parseWav(ch.data.data(), static_cast<size_t>(ch.size));
         if (!wav.hasFormat) {
-            writeErrorLog(rt, "Sndwav", "error10");  // no "fmt " record: nothing to play
+            writeErrorLog(rt, "Sndwav", "error10"); // no "fmt " record: nothing to play
             return 0;
         }
         ch.length.store(wavLengthMs(static_cast<uint32_t>(ch.size), wav.format.avgBytesPerSecond));
@@ -84,9 +85,10 @@ int32_t playSoundChannel(Runtime& rt, SoundChannel& ch, int32_t mode, uint32_t p
     if (ch.kind != kOgg) {
         if (wav.hasData) {
             ch.payloadOffset = static_cast<uint32_t>(wav.payloadOffset);
-            ch.dataEnd = static_cast<int32_t>(std::min<uint32_t>(wav.payloadSize, std::numeric_limits<int32_t>::max()));
+            ch.dataEnd = static_cast<int32_t>(
+                std::min<uint32_t>(wav.payloadSize, std::numeric_limits<int32_t>::max()));
         } else {
-            writeErrorLog(rt, "Sndwav", "error11");  // no "data" chunk: silence
+            writeErrorLog(rt, "Sndwav", "error11"); // no "data" chunk: silence
             ch.payloadOffset = 0;
             ch.dataEnd = 0;
         }
@@ -126,14 +128,15 @@ int32_t soundRemainingMs(Runtime& rt, const SoundChannel* ch) {
     const int32_t start = ch->startTime.load();
     const int32_t length = ch->length.load();
     if (start < 0) return length;
-    const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(length) + static_cast<uint32_t>(start) -
-                                              static_cast<uint32_t>(rt.nowMs()));
+    const int32_t left =
+        static_cast<int32_t>(static_cast<uint32_t>(length) + static_cast<uint32_t>(start) -
+                             static_cast<uint32_t>(rt.nowMs()));
     return std::max(left, 0);
 }
 
-void playSampleArray(Runtime& rt, const std::vector<int16_t>& samples, int32_t loop, uint32_t priority,
-                     int32_t volume, int32_t pan) {
-    (void)priority;  // priorities only matter to hardware voice allocation
+void playSampleArray(Runtime& rt, const std::vector<int16_t>& samples, int32_t loop,
+                     uint32_t priority, int32_t volume, int32_t pan) {
+    (void)priority; // priorities only matter to hardware voice allocation
     if (rt.env.soundState == 0) initDirectSound(rt);
     if (rt.env.soundState != 1) return;
     SoundState& s = soundState(rt);
@@ -141,7 +144,8 @@ void playSampleArray(Runtime& rt, const std::vector<int16_t>& samples, int32_t l
     PcmFormat format{22050, 1, 16};
     const uint64_t bytes = 2 * static_cast<uint64_t>(samples.size());
     if (bytes == 0 || bytes > std::numeric_limits<uint32_t>::max()) return;
-    if (s.mixer.createBuffer(format, static_cast<uint32_t>(bytes), MixerLine::Wave, s.sampleBuffer)) return;
+    if (s.mixer.createBuffer(format, static_cast<uint32_t>(bytes), MixerLine::Wave, s.sampleBuffer))
+        return;
     std::vector<uint8_t> le(static_cast<size_t>(bytes));
     for (size_t i = 0; i < samples.size(); ++i) {
         le[2 * i] = static_cast<uint8_t>(samples[i]);

@@ -21,7 +21,9 @@ SoundChannel* channelAt(SoundState& s, int32_t number) {
     return s.channels[static_cast<size_t>(number)].get();
 }
 
-bool isString(const Value* v) { return v && v->kind == kString && v->s; }
+bool isString(const Value* v) {
+    return v && v->kind == kString && v->s;
+}
 
 void cmdMidiplay(Runtime& rt, ScriptTask& task) {
     begin(rt);
@@ -116,7 +118,8 @@ void cmdSndstop(Runtime& rt, ScriptTask& task) {
 void cmdSndfree(Runtime& rt, ScriptTask& task) {
     SoundState& s = begin(rt);
     const int32_t number = ngetint(rt, task);
-    if (number >= 0 && number < kChannelSlots) destroySoundChannel(rt, s.channels[static_cast<size_t>(number)]);
+    if (number >= 0 && number < kChannelSlots)
+        destroySoundChannel(rt, s.channels[static_cast<size_t>(number)]);
 }
 
 void cmdMidiswitch(Runtime& rt, ScriptTask& task) {
@@ -204,7 +207,8 @@ void releaseSoundChannels(Runtime& rt) {
     // What the main window's destruction closes: the MIDI and CD devices.
     closeMidi(rt);
     cdStop(rt);
-    for (auto& channel : s.channels) destroySoundChannel(rt, channel);
+    for (auto& channel : s.channels)
+        destroySoundChannel(rt, channel);
 }
 
 void attachSound(Runtime& rt, SoundOptions options) {

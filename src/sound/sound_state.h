@@ -61,12 +61,12 @@ struct SoundState : SubsystemState {
     platform::HeadlessAudio headlessDevice;
     platform::AudioDevice* device = nullptr;
     bool realTime = false;
-    int deviceState = 0;  // 0 not tried, 1 open, -1 failed
+    int deviceState = 0; // 0 not tried, 1 open, -1 failed
     std::string deviceError;
 
     Mixer mixer;
     std::unique_ptr<StreamRunner> runner;
-    ClockStreamRunner* clockRunner = nullptr;  // the runner when the mix follows the clock
+    ClockStreamRunner* clockRunner = nullptr; // the runner when the mix follows the clock
 
     // Script channels, the one-shot channel of waveplay, the sound of sndarray.
     std::array<std::unique_ptr<SoundChannel>, kChannelSlots> channels;
@@ -74,10 +74,10 @@ struct SoundState : SubsystemState {
     BufferHandle sampleBuffer;
 
     // MIDI music.
-    int32_t musicRequest = 0;  // 0 none, else the request's loop value + 1
-    std::string musicPath;     // host path of the last requested file
-    int32_t musicLoop = 0;     // loop value of the last request that reached the device
-    int32_t midiDevice = 0;    // open device id, 0 when closed
+    int32_t musicRequest = 0; // 0 none, else the request's loop value + 1
+    std::string musicPath;    // host path of the last requested file
+    int32_t musicLoop = 0;    // loop value of the last request that reached the device
+    int32_t midiDevice = 0;   // open device id, 0 when closed
     std::vector<uint8_t> musicBytes;
     std::shared_ptr<MidiRenderer> midi;
     bool soundFontMissingSaid = false;
@@ -95,17 +95,19 @@ struct SoundState : SubsystemState {
     // Mixing at the clock's pace, and the capture.
     uint64_t runStartMs = 0;
     uint64_t framesMixed = 0;
-    uint64_t nextMarkMs = kStreamPeriodMs;  // from the start of the run
+    uint64_t nextMarkMs = kStreamPeriodMs; // from the start of the run
     bool pumping = false;
     WavWriter capture;
-    std::mutex captureMutex;  // real-time devices: frames the audio thread mixed
+    std::mutex captureMutex; // real-time devices: frames the audio thread mixed
     std::vector<int16_t> captureQueue;
     std::vector<int16_t> mixScratch;
 
     StreamContext streamContext();
 };
 
-inline SoundState& soundState(Runtime& rt) { return static_cast<SoundState&>(*rt.sound); }
+inline SoundState& soundState(Runtime& rt) {
+    return static_cast<SoundState&>(*rt.sound);
+}
 
 // Creates the sound state over the platform's device, registers the sound commands
 // and the sound steps of the main loop and of the shut-down.
@@ -140,8 +142,8 @@ void stopSoundChannel(Runtime& rt, SoundChannel& channel);
 void destroySoundChannel(Runtime& rt, std::unique_ptr<SoundChannel>& channel);
 int32_t soundRemainingMs(Runtime& rt, const SoundChannel* channel);
 // Plays 16-bit mono samples at 22050 Hz once or looping (the sndarray sound).
-void playSampleArray(Runtime& rt, const std::vector<int16_t>& samples, int32_t loop, uint32_t priority,
-                     int32_t volume, int32_t pan);
+void playSampleArray(Runtime& rt, const std::vector<int16_t>& samples, int32_t loop,
+                     uint32_t priority, int32_t volume, int32_t pan);
 
 // --- Music and CD -----------------------------------------------------------------------
 

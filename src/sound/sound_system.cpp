@@ -10,7 +10,8 @@
 
 namespace zelk::sound {
 
-SoundState::SoundState(Runtime& runtime, SoundOptions opts) : rt(runtime), options(std::move(opts)) {
+SoundState::SoundState(Runtime& runtime, SoundOptions opts)
+    : rt(runtime), options(std::move(opts)) {
     // A device that plays in real time cannot follow a virtual clock.
     device = rt.platform.audio ? rt.platform.audio : &headlessDevice;
     if (device->realTime() && rt.platform.clock->isVirtual()) device = &headlessDevice;
@@ -32,8 +33,8 @@ SoundState::SoundState(Runtime& runtime, SoundOptions opts) : rt(runtime), optio
     if (!options.audioOut.empty()) {
         std::string error;
         if (!capture.open(options.audioOut, error))
-            std::fprintf(stderr, "zelk: cannot write the audio capture %s: %s\n", options.audioOut.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "zelk: cannot write the audio capture %s: %s\n",
+                         options.audioOut.c_str(), error.c_str());
     }
 }
 
@@ -78,7 +79,8 @@ bool openSoundDevice(SoundState& s) {
     if (!opened) {
         s.deviceState = -1;
         s.deviceError = error;
-        std::fprintf(stderr, "zelk: no sound device (%s); playing on without sound\n", error.c_str());
+        std::fprintf(stderr, "zelk: no sound device (%s); playing on without sound\n",
+                     error.c_str());
         return false;
     }
     s.deviceState = 1;
@@ -99,7 +101,8 @@ void initDirectSound(Runtime& rt) {
     if (rt.env.soundState != 0) return;
     rt.env.soundState = -1;
     if (!openSoundDevice(soundState(rt))) {
-        reportSoundError(rt, sj("DirectSound初期化エラー(1)\nサウンドカードが見つかりません"), kResultNoDriver);
+        reportSoundError(rt, sj("DirectSound初期化エラー(1)\nサウンドカードが見つかりません"),
+                         kResultNoDriver);
         return;
     }
     rt.env.soundState = 1;
@@ -133,8 +136,10 @@ void mixClockUntil(SoundState& s, uint64_t frame) {
 
 void deliverNotifications(Runtime& rt) {
     SoundState& s = soundState(rt);
-    if (s.midiDevice && s.midi && s.midi->finished()) onMciNotify(rt, kNotifySuccessful, s.midiDevice);
-    if (s.cdDevice && s.cdSource && s.cdSource->finished()) onMciNotify(rt, kNotifySuccessful, s.cdDevice);
+    if (s.midiDevice && s.midi && s.midi->finished())
+        onMciNotify(rt, kNotifySuccessful, s.midiDevice);
+    if (s.cdDevice && s.cdSource && s.cdSource->finished())
+        onMciNotify(rt, kNotifySuccessful, s.cdDevice);
 }
 
 uint64_t msSinceStart(SoundState& s) {
@@ -190,7 +195,8 @@ void shutdownSound(Runtime& rt) {
         if (s.capture.close())
             std::fprintf(stderr, "audio: %s\n", s.options.audioOut.c_str());
         else
-            std::fprintf(stderr, "zelk: cannot write the audio capture %s\n", s.options.audioOut.c_str());
+            std::fprintf(stderr, "zelk: cannot write the audio capture %s\n",
+                         s.options.audioOut.c_str());
     }
 }
 

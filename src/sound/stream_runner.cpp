@@ -22,11 +22,12 @@ void ClockStreamRunner::refillAll() {
 }
 
 ThreadStreamRunner::~ThreadStreamRunner() {
-    while (!workers_.empty()) stop(*workers_.begin()->first);
+    while (!workers_.empty())
+        stop(*workers_.begin()->first);
 }
 
 void ThreadStreamRunner::start(SoundChannel& channel) {
-    stop(channel);  // at most one thread per channel
+    stop(channel); // at most one thread per channel
     auto worker = std::make_unique<Worker>();
     channel.running.store(1);
     Worker& w = *worker;

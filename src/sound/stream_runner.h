@@ -14,7 +14,7 @@ namespace zelk::sound {
 // first step (start time, segments, play) at once; the refill steps follow every
 // 100 ms until stop(), which returns only when no step of the channel runs any more.
 class StreamRunner {
-public:
+  public:
     virtual ~StreamRunner() = default;
     virtual void start(SoundChannel& channel) = 0;
     virtual void stop(SoundChannel& channel) = 0;
@@ -23,13 +23,13 @@ public:
 // The steps on the main thread, at the 100 ms marks of the clock: the sound system's
 // clock pump calls refillAll() at each mark, in the order the channels started.
 class ClockStreamRunner final : public StreamRunner {
-public:
+  public:
     explicit ClockStreamRunner(StreamContext context) : context_(std::move(context)) {}
     void start(SoundChannel& channel) override;
     void stop(SoundChannel& channel) override;
     void refillAll();
 
-private:
+  private:
     StreamContext context_;
     std::vector<SoundChannel*> active_;
 };
@@ -43,13 +43,13 @@ private:
 // thread from its 100 ms wait at once and joins it; only then does the main thread
 // touch the streaming state or release the buffer again.
 class ThreadStreamRunner final : public StreamRunner {
-public:
+  public:
     explicit ThreadStreamRunner(StreamContext context) : context_(std::move(context)) {}
     ~ThreadStreamRunner() override;
     void start(SoundChannel& channel) override;
     void stop(SoundChannel& channel) override;
 
-private:
+  private:
     struct Worker {
         std::mutex mutex;
         std::condition_variable wake;

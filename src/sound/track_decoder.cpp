@@ -25,8 +25,9 @@ struct MemoryFile {
         return n;
     }
     bool seek(int64_t offset, int whence) {
-        int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(position)
-                                                                   : static_cast<int64_t>(bytes.size());
+        int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<int64_t>(position)
+                                            : static_cast<int64_t>(bytes.size());
         int64_t to = base + offset;
         if (to < 0 || to > static_cast<int64_t>(bytes.size())) return false;
         position = static_cast<size_t>(to);
@@ -35,7 +36,7 @@ struct MemoryFile {
 };
 
 class OggTrack final : public TrackDecoder {
-public:
+  public:
     bool open(std::vector<uint8_t> bytes, std::string& error) {
         file_.bytes = std::move(bytes);
         ov_callbacks callbacks{};
@@ -91,7 +92,7 @@ public:
         return done;
     }
 
-private:
+  private:
     MemoryFile file_;
     OggVorbis_File vf_{};
     bool opened_ = false;
@@ -100,7 +101,7 @@ private:
 };
 
 class FlacTrack final : public TrackDecoder {
-public:
+  public:
     bool open(std::vector<uint8_t> bytes, std::string& error) {
         file_.bytes = std::move(bytes);
         decoder_ = FLAC__stream_decoder_new();
@@ -125,7 +126,8 @@ public:
         size_t done = 0;
         while (done < frames) {
             if (pending_.empty()) {
-                if (FLAC__stream_decoder_get_state(decoder_) == FLAC__STREAM_DECODER_END_OF_STREAM ||
+                if (FLAC__stream_decoder_get_state(decoder_) ==
+                        FLAC__STREAM_DECODER_END_OF_STREAM ||
                     !FLAC__stream_decoder_process_single(decoder_) || failed_)
                     break;
                 if (pending_.empty() &&
@@ -135,13 +137,14 @@ public:
             }
             const size_t n = std::min(frames - done, pending_.size() / per);
             std::copy_n(pending_.begin(), n * per, out + done * per);
-            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n * per));
+            pending_.erase(pending_.begin(),
+                           pending_.begin() + static_cast<std::ptrdiff_t>(n * per));
             done += n;
         }
         return done;
     }
 
-private:
+  private:
     static FLAC__StreamDecoderReadStatus readCb(const FLAC__StreamDecoder*, FLAC__byte out[],
                                                 size_t* bytes, void* self) {
         auto* me = static_cast<FlacTrack*>(self);
@@ -149,17 +152,19 @@ private:
         return *bytes ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
                       : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
-    static FLAC__StreamDecoderSeekStatus seekCb(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* self) {
+    static FLAC__StreamDecoderSeekStatus seekCb(const FLAC__StreamDecoder*, FLAC__uint64 offset,
+                                                void* self) {
         return static_cast<FlacTrack*>(self)->file_.seek(static_cast<int64_t>(offset), SEEK_SET)
                    ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
                    : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     }
-    static FLAC__StreamDecoderTellStatus tellCb(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* self) {
+    static FLAC__StreamDecoderTellStatus tellCb(const FLAC__StreamDecoder*, FLAC__uint64* offset,
+                                                void* self) {
         *offset = static_cast<FlacTrack*>(self)->file_.position;
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
     }
-    static FLAC__StreamDecoderLengthStatus lengthCb(const FLAC__StreamDecoder*, FLAC__uint64* length,
-                                                    void* self) {
+    static FLAC__StreamDecoderLengthStatus lengthCb(const FLAC__StreamDecoder*,
+                                                    FLAC__uint64* length, void* self) {
         *length = static_cast<FlacTrack*>(self)->file_.bytes.size();
         return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
     }
@@ -167,7 +172,8 @@ private:
         auto* me = static_cast<FlacTrack*>(self);
         return me->file_.position >= me->file_.bytes.size();
     }
-    static FLAC__StreamDecoderWriteStatus writeCb(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+    static FLAC__StreamDecoderWriteStatus writeCb(const FLAC__StreamDecoder*,
+                                                  const FLAC__Frame* frame,
                                                   const FLAC__int32* const buffer[], void* self) {
         auto* me = static_cast<FlacTrack*>(self);
         const unsigned bits = frame->header.bits_per_sample;
@@ -182,7 +188,8 @@ private:
         }
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
-    static void metadataCb(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta, void* self) {
+    static void metadataCb(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* meta,
+                           void* self) {
         if (meta->type != FLAC__METADATA_TYPE_STREAMINFO) return;
         auto* me = static_cast<FlacTrack*>(self);
         me->rate_ = meta->data.stream_info.sample_rate;
@@ -201,7 +208,7 @@ private:
 };
 
 class WavTrack final : public TrackDecoder {
-public:
+  public:
     bool open(std::vector<uint8_t> bytes, std::string& error) {
         bytes_ = std::move(bytes);
         layout_ = parseWav(bytes_.data(), bytes_.size());
@@ -234,7 +241,7 @@ public:
         return done;
     }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     WavLayout layout_;
     size_t frameBytes_ = 0;
@@ -250,11 +257,15 @@ std::unique_ptr<TrackDecoder> openAs(std::vector<uint8_t> bytes, std::string& er
 
 } // namespace
 
-std::unique_ptr<TrackDecoder> openTrack(std::vector<uint8_t> bytes, TrackFormat format, std::string& error) {
+std::unique_ptr<TrackDecoder> openTrack(std::vector<uint8_t> bytes, TrackFormat format,
+                                        std::string& error) {
     switch (format) {
-    case TrackFormat::Ogg: return openAs<OggTrack>(std::move(bytes), error);
-    case TrackFormat::Flac: return openAs<FlacTrack>(std::move(bytes), error);
-    case TrackFormat::Wav: return openAs<WavTrack>(std::move(bytes), error);
+    case TrackFormat::Ogg:
+        return openAs<OggTrack>(std::move(bytes), error);
+    case TrackFormat::Flac:
+        return openAs<FlacTrack>(std::move(bytes), error);
+    case TrackFormat::Wav:
+        return openAs<WavTrack>(std::move(bytes), error);
     }
     return nullptr;
 }

@@ -10,7 +10,7 @@ namespace zelk::sound {
 // A CD track file decoded as it plays: Ogg Vorbis (libvorbisfile), FLAC (libFLAC) or
 // PCM WAV, from its bytes in memory.
 class TrackDecoder {
-public:
+  public:
     virtual ~TrackDecoder() = default;
     virtual uint32_t rate() const = 0;
     // 1 or 2: files with more channels play their first two.

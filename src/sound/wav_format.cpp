@@ -32,8 +32,8 @@ WavLayout parseWav(const uint8_t* bytes, size_t size) {
     out.hasData = true;
     out.payloadOffset = *data + 8;
     out.declaredSize = readLe32(bytes + *data + 4);
-    out.payloadSize = static_cast<uint32_t>(
-        std::min<uint64_t>(out.declaredSize, size - out.payloadOffset));
+    out.payloadSize =
+        static_cast<uint32_t>(std::min<uint64_t>(out.declaredSize, size - out.payloadOffset));
     return out;
 }
 

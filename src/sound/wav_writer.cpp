@@ -15,7 +15,8 @@ void put16(uint8_t* p, uint16_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void header(uint8_t* h, uint64_t dataBytes) {
@@ -57,7 +58,8 @@ void WavWriter::append(const int16_t* frames, size_t count) {
     size_t done = 0;
     while (done < count) {
         const size_t n = std::min<size_t>(count - done, sizeof buffer / 4);
-        for (size_t i = 0; i < 2 * n; ++i) put16(buffer + 2 * i, static_cast<uint16_t>(frames[2 * done + i]));
+        for (size_t i = 0; i < 2 * n; ++i)
+            put16(buffer + 2 * i, static_cast<uint16_t>(frames[2 * done + i]));
         if (std::fwrite(buffer, 4, n, file_) != n) failed_ = true;
         done += n;
     }

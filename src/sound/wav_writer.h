@@ -8,7 +8,7 @@ namespace zelk::sound {
 // Writes 44100 Hz stereo 16-bit sound to a WAV file as it comes; the sizes in the
 // header are filled in by close().
 class WavWriter {
-public:
+  public:
     WavWriter() = default;
     ~WavWriter() { close(); }
     WavWriter(const WavWriter&) = delete;
@@ -22,7 +22,7 @@ public:
     // Fills in the header and closes; false when anything could not be written.
     bool close();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     uint64_t frames_ = 0;
     bool failed_ = false;

@@ -1,8 +1,8 @@
 // Sound in windowed runs of the zelk executable under Xvfb: SDL's sound device plays
 // the mix (its dummy driver stands in for a sound card), and a machine without a sound
 // device shows the game's message once and plays on.
-#include "support/sound_fixtures.h"
 #include "support/game_folder.h"
+#include "support/sound_fixtures.h"
 #include "xvfb_display.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,9 @@ class ZelkSoundWindow : public ::testing::Test {
         return runCommand("env SDL_AUDIODRIVER=" + driver + " ZELK_EVENT_SCRIPT=" +
                           shellQuote((game.path() / "events.txt").string()) +
                           " XDG_RUNTIME_DIR=" + shellQuote(game.path().string()) +
-                          " XDG_CONFIG_HOME=" + shellQuote((game.path() / "config").string()) + " " +
-                          shellQuote(zelkBinary()) + " --audio-out=" + shellQuote(capture) + " " +
-                          shellQuote(game.path().string()));
+                          " XDG_CONFIG_HOME=" + shellQuote((game.path() / "config").string()) +
+                          " " + shellQuote(zelkBinary()) + " --audio-out=" + shellQuote(capture) +
+                          " " + shellQuote(game.path().string()));
     }
 };
 
@@ -56,7 +56,8 @@ TEST_F(ZelkSoundWindow, TheSoundDevicePlaysTheMix) {
     const auto out = readCapture(capture);
     // The sound, from wherever the device began, frame after frame.
     size_t first = 0;
-    while (first < out.size() / 2 && out[2 * first] == 0) ++first;
+    while (first < out.size() / 2 && out[2 * first] == 0)
+        ++first;
     ASSERT_LT(first + 22050, out.size() / 2) << r.err;
     for (size_t f = 0; f < 22050; ++f) {
         const uint32_t count = static_cast<uint32_t>(f + 1);
@@ -69,7 +70,9 @@ TEST_F(ZelkSoundWindow, WithoutASoundDeviceTheMessageComesOnce) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     int boxes = 0;
     for (const auto& line : r.errLines())
-        if (line == "[] DirectSound初期化エラー(1)\\nサウンドカードが見つかりませんDSERR_NODRIVER\\n") ++boxes;
+        if (line ==
+            "[] DirectSound初期化エラー(1)\\nサウンドカードが見つかりませんDSERR_NODRIVER\\n")
+            ++boxes;
     EXPECT_EQ(boxes, 1) << r.err;
     // The capture is the silence of the whole run.
     const auto out = readCapture(game.path() / "out.wav");

@@ -1,7 +1,7 @@
 // Whole games with sound run by the zelk executable: the capture of a headless run under
 // the virtual clock is the same on every run.
-#include "support/sound_fixtures.h"
 #include "support/game_folder.h"
+#include "support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,10 @@ TEST(CaptureRun, HeadlessRunsUnderTheVirtualClockCaptureTheSameBytes) {
     std::vector<Bytes> captures;
     for (int i = 0; i < 2; ++i) {
         const auto out = game.path() / ("out" + std::to_string(i) + ".wav");
-        auto r = runCommand("env XDG_CONFIG_HOME=" + shellQuote((game.path() / "config").string()) + " " +
-                            shellQuote(zelkBinary()) + " --headless --clock=virtual --audio-out=" +
-                            shellQuote(out.string()) + " " + shellQuote(game.path().string()));
+        auto r = runCommand("env XDG_CONFIG_HOME=" + shellQuote((game.path() / "config").string()) +
+                            " " + shellQuote(zelkBinary()) +
+                            " --headless --clock=virtual --audio-out=" + shellQuote(out.string()) +
+                            " " + shellQuote(game.path().string()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("audio: " + out.string() + "\n"), std::string::npos) << r.err;
         captures.push_back(readBytes(out));

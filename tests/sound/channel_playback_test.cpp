@@ -13,10 +13,11 @@ namespace zelk::test {
 namespace {
 
 // The script that loads `name` into a channel (slot 0 first) and plays it.
-std::string loadAndPlay(const std::string& name, int mode = 0, int volume = 0, int pan = 0, int gain = 1) {
+std::string loadAndPlay(const std::string& name, int mode = 0, int volume = 0, int pan = 0,
+                        int gain = 1) {
     return "var 1\npush \"" + name + "\"\npush " + std::to_string(gain) + "\nsndload\nset\n" +
-           "var 1\npush 0\npush " + std::to_string(volume) + "\npush " + std::to_string(pan) + "\npush " +
-           std::to_string(mode) + "\nsndplay\nend\n";
+           "var 1\npush 0\npush " + std::to_string(volume) + "\npush " + std::to_string(pan) +
+           "\npush " + std::to_string(mode) + "\nsndplay\nend\n";
 }
 
 bool silent(const std::vector<int16_t>& out, size_t fromFrame, size_t toFrame) {
@@ -27,16 +28,17 @@ bool silent(const std::vector<int16_t>& out, size_t fromFrame, size_t toFrame) {
 
 TEST(ChannelPlayback, PcmWavPlaysBitExactFromItsStartTime) {
     SoundRun run;
-    const auto frames = countingFrames(150000);  // 3.4 s: the ring goes round once
+    const auto frames = countingFrames(150000); // 3.4 s: the ring goes round once
     run.folder.write("se/long.wav", makeWav(frames, 2, 44100));
     run.at(250);
-    run.run(loadAndPlay("se\\\\long.wav"));  // a backslash, escaped for the assembler
+    run.run(loadAndPlay("se\\\\long.wav")); // a backslash, escaped for the assembler
     run.at(5000);
     const auto out = run.finish();
     ASSERT_EQ(out.size(), 2 * SoundRun::frameAt(5000));
     const size_t start = SoundRun::frameAt(250);
     EXPECT_TRUE(silent(out, 0, start));
-    for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(out[2 * start + i], frames[i]) << "sample " << i;
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_EQ(out[2 * start + i], frames[i]) << "sample " << i;
     EXPECT_TRUE(silent(out, start + 150000, out.size() / 2));
 }
 
@@ -47,7 +49,8 @@ TEST(ChannelPlayback, LoopingWavStartsAgainAtItsFirstFrame) {
     run.run(loadAndPlay("a.wav", 1));
     run.at(4000);
     const auto out = run.finish();
-    for (size_t f = 0; f < out.size() / 2; ++f) ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), f % 30000) << f;
+    for (size_t f = 0; f < out.size() / 2; ++f)
+        ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), f % 30000) << f;
 }
 
 TEST(ChannelPlayback, OggPlaysItsDecodedSamplesAndLoops) {
@@ -82,7 +85,8 @@ TEST(ChannelPlayback, StopAndResumeLoseTheBufferedSegments) {
         const auto out = run.finish();
         const size_t stop = SoundRun::frameAt(stopAt);
         const size_t resume = SoundRun::frameAt(stopAt + 500);
-        for (size_t f = 0; f < stop; ++f) ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), f);
+        for (size_t f = 0; f < stop; ++f)
+            ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), f);
         EXPECT_TRUE(silent(out, stop, resume));
         const uint32_t first = countOf(out[2 * resume], out[2 * resume + 1]);
         // What the ring held beyond what was heard (15 to 16 segments, about 2.8 s) is
@@ -92,7 +96,8 @@ TEST(ChannelPlayback, StopAndResumeLoseTheBufferedSegments) {
         EXPECT_GT(first - stop, 15u * segmentFrames) << stopAt;
         EXPECT_LE(first - stop, 16u * segmentFrames) << stopAt;
         for (size_t f = resume; f < out.size() / 2; ++f)
-            ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), first + (f - resume)) << stopAt << " frame " << f;
+            ASSERT_EQ(countOf(out[2 * f], out[2 * f + 1]), first + (f - resume))
+                << stopAt << " frame " << f;
     }
 }
 
@@ -130,7 +135,8 @@ TEST(ChannelPlayback, ModeTwoOnlyAdjustsAPlayingChannel) {
     std::vector<int16_t> level(2 * 44100, 10000);
     run.folder.write("t.wav", makeWav(level, 2, 44100));
     // Loaded but not playing: mode 2 neither starts it nor makes a buffer.
-    run.run("push \"t.wav\"\npush 1\nsndload\npush 0\npush 0\npush -600\npush 0\npush 2\nsndplay\nend\n");
+    run.run("push \"t.wav\"\npush 1\nsndload\npush 0\npush 0\npush -600\npush 0\npush "
+            "2\nsndplay\nend\n");
     EXPECT_FALSE(run.sound().channels[0]->buffer);
     run.run("push 0\npush 0\npush 0\npush 0\npush 0\nsndplay\nend\n");
     run.at(100);
@@ -138,8 +144,8 @@ TEST(ChannelPlayback, ModeTwoOnlyAdjustsAPlayingChannel) {
     run.at(200);
     const auto out = run.finish();
     EXPECT_EQ(out[2 * SoundRun::frameAt(50)], 10000);
-    EXPECT_EQ(out[2 * SoundRun::frameAt(150)], 0);                    // left: panned away
-    EXPECT_NEAR(out[2 * SoundRun::frameAt(150) + 1], 1000.0, 1.0);   // right: -20 dB
+    EXPECT_EQ(out[2 * SoundRun::frameAt(150)], 0);                 // left: panned away
+    EXPECT_NEAR(out[2 * SoundRun::frameAt(150) + 1], 1000.0, 1.0); // right: -20 dB
 }
 
 TEST(ChannelPlayback, ThirtyTwoChannelsOneShotAndArraySoundMix) {
@@ -156,24 +162,29 @@ TEST(ChannelPlayback, ThirtyTwoChannelsOneShotAndArraySoundMix) {
     run.run("push \"loud.wav\"\npush 0\npush 0\npush 0\npush 0\nwaveplay\n"
             "var 5\npush 100\ndim\n"
             "var 6\npush 0\nset\n"
-            "fill: var 6\nvar 5\npush -10000\nset\nvar 6\ninc\neos\npushl fill\nvar 6\npush 100\nlt\nnifgoto\n"
+            "fill: var 6\nvar 5\npush -10000\nset\nvar 6\ninc\neos\npushl fill\nvar 6\npush "
+            "100\nlt\nnifgoto\n"
             "push 0\npush 0\npush 0\npush 1\nvar 5\nsndarray\nend\n");
     run.at(400);
     const auto out = run.finish();
-    for (size_t f = 0; f < SoundRun::frameAt(200); ++f) ASSERT_EQ(out[2 * f], -16000) << f;
-    for (size_t f = SoundRun::frameAt(250); f < SoundRun::frameAt(400); ++f) ASSERT_EQ(out[2 * f], -32768) << f;
+    for (size_t f = 0; f < SoundRun::frameAt(200); ++f)
+        ASSERT_EQ(out[2 * f], -16000) << f;
+    for (size_t f = SoundRun::frameAt(250); f < SoundRun::frameAt(400); ++f)
+        ASSERT_EQ(out[2 * f], -32768) << f;
 }
 
 TEST(ChannelPlayback, RemainingTimeFollowsTheClock) {
     SoundRun run;
     run.folder.write("two.ogg", encodeOgg({sine(88200, 440, 0.3)}, 44100));
-    run.run("push \"two.ogg\"\npush 1\nsndload\npush 0\nsndremain\npush 5\nsndremain\nwaveremain\nend\n");
-    EXPECT_EQ(run.popInt(), 0);     // no one-shot channel
-    EXPECT_EQ(run.popInt(), 0);     // empty slot
-    EXPECT_EQ(run.popInt(), 2000);  // known before it plays
+    run.run("push \"two.ogg\"\npush 1\nsndload\npush 0\nsndremain\npush "
+            "5\nsndremain\nwaveremain\nend\n");
+    EXPECT_EQ(run.popInt(), 0);    // no one-shot channel
+    EXPECT_EQ(run.popInt(), 0);    // empty slot
+    EXPECT_EQ(run.popInt(), 2000); // known before it plays
     run.at(100);
     run.run("push 0\npush 0\npush 0\npush 0\npush 0\nsndplay\nend\n");
-    for (auto [at, remaining] : std::vector<std::pair<uint64_t, int>>{{100, 2000}, {1100, 1000}, {2099, 1}, {2100, 0}, {5000, 0}}) {
+    for (auto [at, remaining] : std::vector<std::pair<uint64_t, int>>{
+             {100, 2000}, {1100, 1000}, {2099, 1}, {2100, 0}, {5000, 0}}) {
         run.at(at);
         run.run("push 0\nsndremain\nend\n");
         EXPECT_EQ(run.popInt(), remaining) << "at " << at;
@@ -185,7 +196,7 @@ TEST(ChannelPlayback, RemainingTimeFollowsTheClock) {
 TEST(ChannelPlayback, FilesThatCannotPlay) {
     SoundRun run;
     Bytes noFormat = makeWav(std::vector<int16_t>(400, 7), 2, 44100);
-    noFormat[12] = 'x';  // "xmt "
+    noFormat[12] = 'x'; // "xmt "
     Bytes noData = makeWav(std::vector<int16_t>(400, 7), 2, 44100);
     noData[36] = 'x';
     run.folder.write("nofmt.wav", noFormat);

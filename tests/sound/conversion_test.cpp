@@ -1,7 +1,7 @@
 // Float-to-16-bit conversion of decoded samples and the WAV layout the channels read.
 #include "sound/sample_convert.h"
-#include "support/sound_fixtures.h"
 #include "sound/wav_format.h"
+#include "support/sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,31 @@ struct ConversionCase {
 
 TEST(SampleConversion, TableOfValues) {
     const ConversionCase cases[] = {
-        {1.0f, 1, 32767},      {-1.0f, 1, -32767},   {0.5f, 1, 16384},      {-0.5f, 1, -16384},
-        {0.00001f, 1, 0},      {-0.00001f, 1, 0},    {0.0f, 1, 0},          {-0.0f, 1, 0},
-        {2.5f, 1, 32767},      {-7.0f, 1, -32767},   {0.99999994f, 1, 32767},
-        {std::ldexp(1.0f, -15), 1, 1},  // the smallest magnitude that is not 0
+        {1.0f, 1, 32767},
+        {-1.0f, 1, -32767},
+        {0.5f, 1, 16384},
+        {-0.5f, 1, -16384},
+        {0.00001f, 1, 0},
+        {-0.00001f, 1, 0},
+        {0.0f, 1, 0},
+        {-0.0f, 1, 0},
+        {2.5f, 1, 32767},
+        {-7.0f, 1, -32767},
+        {0.99999994f, 1, 32767},
+        {std::ldexp(1.0f, -15), 1, 1}, // the smallest magnitude that is not 0
         {std::nextafter(std::ldexp(1.0f, -15), 0.0f), 1, 0},
-        {0.5f, 2, 32767},      {-0.4f, 2, -26213},   {-0.4999f, 2, -32768}, {0.4999f, 2, 32767},
-        {0.25f, 2, 16383},     {0.1f, 3, 9830},      {-1.0f, 0, 0},         {0.5f, -1, -16383},
+        {0.5f, 2, 32767},
+        {-0.4f, 2, -26213},
+        {-0.4999f, 2, -32768},
+        {0.4999f, 2, 32767},
+        {0.25f, 2, 16383},
+        {0.1f, 3, 9830},
+        {-1.0f, 0, 0},
+        {0.5f, -1, -16383},
     };
     for (const auto& c : cases) {
-        const int16_t got = c.gain == 1 ? convertSampleUnitGain(c.x) : convertSampleWithGain(c.x, c.gain);
+        const int16_t got =
+            c.gain == 1 ? convertSampleUnitGain(c.x) : convertSampleWithGain(c.x, c.gain);
         EXPECT_EQ(got, c.expected) << "x=" << c.x << " gain=" << c.gain;
     }
 }
@@ -49,7 +64,8 @@ TEST(SampleConversion, SpecialFloatsAtUnitGain) {
 TEST(SampleConversion, UnitGainMatchesItsDefinition) {
     for (uint32_t bits = 0x37000000; bits < 0x3F900000; bits += 97) {
         for (float x : {std::bit_cast<float>(bits), -std::bit_cast<float>(bits)}) {
-            const double m = std::min(std::floor(std::fabs(static_cast<double>(x)) * 32768.0), 32767.0);
+            const double m =
+                std::min(std::floor(std::fabs(static_cast<double>(x)) * 32768.0), 32767.0);
             const int expected = static_cast<int>(x < 0 ? -m : m);
             ASSERT_EQ(convertSampleUnitGain(x), expected) << x;
         }
@@ -63,7 +79,8 @@ TEST(SampleConversion, BlockFormEqualsScalarForm) {
     std::vector<float> left(1000), right(1000);
     for (size_t i = 0; i < left.size(); ++i) {
         // Raw bit patterns (every exponent, NaNs included) and ordinary samples.
-        left[i] = i % 2 ? std::bit_cast<float>(anyBits(random)) : std::ldexp(float(anyBits(random) % 4001) - 2000, -11);
+        left[i] = i % 2 ? std::bit_cast<float>(anyBits(random))
+                        : std::ldexp(float(anyBits(random) % 4001) - 2000, -11);
         right[i] = std::bit_cast<float>(anyBits(random));
     }
     const float* stereo[] = {left.data(), right.data()};
@@ -74,9 +91,12 @@ TEST(SampleConversion, BlockFormEqualsScalarForm) {
             for (size_t i = 0; i < left.size(); ++i) {
                 const int16_t l = static_cast<int16_t>(out[4 * i] | out[4 * i + 1] << 8);
                 const int16_t r = static_cast<int16_t>(out[4 * i + 2] | out[4 * i + 3] << 8);
-                auto conv = [&](float x) { return gain == 1 ? convertSampleUnitGain(x) : convertSampleWithGain(x, gain); };
+                auto conv = [&](float x) {
+                    return gain == 1 ? convertSampleUnitGain(x) : convertSampleWithGain(x, gain);
+                };
                 ASSERT_EQ(l, conv(left[i])) << i;
-                ASSERT_EQ(r, conv(channels == 2 ? right[i] : left[i])) << "channels " << channels << " frame " << i;
+                ASSERT_EQ(r, conv(channels == 2 ? right[i] : left[i]))
+                    << "channels " << channels << " frame " << i;
             }
         }
     }
@@ -98,15 +118,15 @@ test::Bytes withTail(test::Bytes b, size_t cut) {
 TEST(WavLayout, FindsTheRecordsInsideTheBytes) {
     const test::Bytes plain = test::makeWav(std::vector<int16_t>(8, 5), 2, 44100);
     test::Bytes oversized = plain;
-    oversized[40] = 0xFF;  // the "data" size claims far more than the file holds
+    oversized[40] = 0xFF; // the "data" size claims far more than the file holds
     oversized[41] = 0xFF;
     test::Bytes noData = plain;
     noData[36] = 'x';
-    test::Bytes shortFormat(plain.begin(), plain.begin() + 30);  // "fmt " with half a record
+    test::Bytes shortFormat(plain.begin(), plain.begin() + 30); // "fmt " with half a record
     test::Bytes junkFirst = {'J', 'U', 'N', 'K', 'f', 'm', 't'};
     junkFirst.insert(junkFirst.end(), plain.begin(), plain.end());
     test::Bytes tagAtEnd(plain.begin(), plain.begin() + 36);
-    tagAtEnd.insert(tagAtEnd.end(), {'d', 'a', 't', 'a', 1, 0});  // size field cut short
+    tagAtEnd.insert(tagAtEnd.end(), {'d', 'a', 't', 'a', 1, 0}); // size field cut short
 
     const WavCase cases[] = {
         {"plain", plain, true, true, 44, 16},
@@ -130,10 +150,10 @@ TEST(WavLayout, FindsTheRecordsInsideTheBytes) {
 }
 
 TEST(WavLayout, LengthFromTheWholeFileSize) {
-    EXPECT_EQ(wavLengthMs(176444, 176400), 1000);  // header bytes count too
+    EXPECT_EQ(wavLengthMs(176444, 176400), 1000); // header bytes count too
     EXPECT_EQ(wavLengthMs(88200, 176400), 500);
     EXPECT_EQ(wavLengthMs(4000000000u, 8000), 500000000);
-    EXPECT_EQ(wavLengthMs(1000, 0), 0);  // a zero byte rate gives no length (and no fault)
+    EXPECT_EQ(wavLengthMs(1000, 0), 0); // a zero byte rate gives no length (and no fault)
 }
 
 } // namespace

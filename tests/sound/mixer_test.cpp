@@ -12,7 +12,7 @@ namespace {
 
 std::vector<uint8_t> le16(const std::vector<int16_t>& samples) {
     std::vector<uint8_t> out(2 * samples.size());
-    std::memcpy(out.data(), samples.data(), out.size());  // the machine is little-endian
+    std::memcpy(out.data(), samples.data(), out.size()); // the machine is little-endian
     return out;
 }
 
@@ -32,7 +32,8 @@ std::vector<int16_t> mixFrames(Mixer& mixer, size_t frames) {
 
 std::vector<int16_t> ramp(size_t frames) {
     std::vector<int16_t> out(2 * frames);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(static_cast<int>(i * 37 % 60000) - 30000);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(static_cast<int>(i * 37 % 60000) - 30000);
     return out;
 }
 
@@ -41,12 +42,10 @@ TEST(Mixer, SideGainsInHundredthsOfADecibel) {
         int32_t volume, pan;
         int32_t left, right;
     } cases[] = {
-        {0, 0, 65536, 65536},
-        {-600, 0, 32846, 32846},  // 10^(-0.3)
-        {-2000, 0, 6554, 6554},   // a tenth
-        {0, 10000, 0, 65536},     {0, -10000, 65536, 0},
-        {0, 600, 32846, 65536},   {-600, 10000, 0, 32846},
-        {-10000, 0, 0, 0},        {-9999, 0, 1, 1},
+        {0, 0, 65536, 65536},    {-600, 0, 32846, 32846}, // 10^(-0.3)
+        {-2000, 0, 6554, 6554},                           // a tenth
+        {0, 10000, 0, 65536},    {0, -10000, 65536, 0},   {0, 600, 32846, 65536},
+        {-600, 10000, 0, 32846}, {-10000, 0, 0, 0},       {-9999, 0, 1, 1},
         {-5000, -5000, 207, 0},
     };
     for (const auto& c : cases) {
@@ -60,8 +59,9 @@ TEST(Mixer, FullVolumePassesSamplesThroughAndLoopsRound) {
     const auto samples = ramp(3000);
     BufferHandle b = bufferWith(mixer, PcmFormat{}, le16(samples));
     mixer.play(b, true);
-    const auto out = mixFrames(mixer, 7000);  // more than twice round, across mix chunks
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], samples[i % samples.size()]) << i;
+    const auto out = mixFrames(mixer, 7000); // more than twice round, across mix chunks
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], samples[i % samples.size()]) << i;
     EXPECT_EQ(mixer.playCursor(b), 4u * (7000 % 3000));
 
     // Played once, the buffer stops at its end.
@@ -115,9 +115,11 @@ TEST(Mixer, SumsSaturateInsteadOfWrapping) {
     std::vector<BufferHandle> buffers;
     for (int i = 0; i < 34; ++i) {
         const int16_t v = i < 32 ? 1000 : 30000;
-        buffers.push_back(bufferWith(mixer, PcmFormat{}, le16({v, static_cast<int16_t>(-v), v, static_cast<int16_t>(-v)})));
+        buffers.push_back(bufferWith(
+            mixer, PcmFormat{}, le16({v, static_cast<int16_t>(-v), v, static_cast<int16_t>(-v)})));
     }
-    for (int i = 0; i < 32; ++i) mixer.play(buffers[static_cast<size_t>(i)], true);
+    for (int i = 0; i < 32; ++i)
+        mixer.play(buffers[static_cast<size_t>(i)], true);
     EXPECT_EQ(mixFrames(mixer, 2), (std::vector<int16_t>{32000, -32000, 32000, -32000}));
     mixer.play(buffers[32], true);
     mixer.play(buffers[33], true);
@@ -136,9 +138,12 @@ TEST(Mixer, OtherLayoutsAt44100HzConvertExactly) {
     EXPECT_EQ(mixFrames(mixer, 2), (std::vector<int16_t>{0, 256, -32768, 32512}));
     // Formats the mixer cannot take are refused as the device would.
     BufferHandle bad;
-    EXPECT_EQ(mixer.createBuffer(PcmFormat{44100, 2, 24}, 600, MixerLine::Wave, bad), kResultBadFormat);
-    EXPECT_EQ(mixer.createBuffer(PcmFormat{44100, 3, 16}, 600, MixerLine::Wave, bad), kResultBadFormat);
-    EXPECT_EQ(mixer.createBuffer(PcmFormat{50, 2, 16}, 600, MixerLine::Wave, bad), kResultBadFormat);
+    EXPECT_EQ(mixer.createBuffer(PcmFormat{44100, 2, 24}, 600, MixerLine::Wave, bad),
+              kResultBadFormat);
+    EXPECT_EQ(mixer.createBuffer(PcmFormat{44100, 3, 16}, 600, MixerLine::Wave, bad),
+              kResultBadFormat);
+    EXPECT_EQ(mixer.createBuffer(PcmFormat{50, 2, 16}, 600, MixerLine::Wave, bad),
+              kResultBadFormat);
     EXPECT_EQ(mixer.createBuffer(PcmFormat{}, 3, MixerLine::Wave, bad), kResultInvalidParam);
     EXPECT_FALSE(bad);
 }
@@ -154,8 +159,9 @@ double crossingsPerSecond(const std::vector<int16_t>& out, size_t from, size_t t
 TEST(Mixer, OtherRatesAreResampled) {
     for (uint32_t rate : {22050u, 11025u, 48000u}) {
         Mixer mixer;
-        std::vector<int16_t> tone(rate);  // one second of 1 kHz, mono
-        for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 1000 * i / rate));
+        std::vector<int16_t> tone(rate); // one second of 1 kHz, mono
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 1000 * i / rate));
         BufferHandle b = bufferWith(mixer, PcmFormat{rate, 1, 16}, le16(tone));
         mixer.play(b, false);
         const auto out = mixFrames(mixer, 46000);
@@ -168,12 +174,13 @@ TEST(Mixer, OtherRatesAreResampled) {
         EXPECT_NEAR(peak, 16000, 200) << rate;
         // The second of sound lasts a second: it has ended by 46000 frames.
         EXPECT_FALSE(mixer.playing(b)) << rate;
-        EXPECT_TRUE(std::all_of(out.end() - 1000, out.end(), [](int16_t s) { return s == 0; })) << rate;
+        EXPECT_TRUE(std::all_of(out.end() - 1000, out.end(), [](int16_t s) { return s == 0; }))
+            << rate;
     }
 }
 
 class Constant final : public MixSource {
-public:
+  public:
     explicit Constant(int16_t v) : v_(v) {}
     void render(int16_t* out, size_t frames) override {
         std::fill(out, out + 2 * frames, v_);
@@ -181,7 +188,7 @@ public:
     }
     size_t rendered = 0;
 
-private:
+  private:
     int16_t v_;
 };
 

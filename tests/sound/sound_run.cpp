@@ -36,7 +36,8 @@ void SoundRun::at(uint64_t ms) {
 
 std::vector<std::string> SoundRun::stack() {
     std::vector<std::string> out;
-    for (int i = 0; i < task().top; ++i) out.push_back(ScriptRun::describe(task().valueStack[static_cast<size_t>(i)]));
+    for (int i = 0; i < task().top; ++i)
+        out.push_back(ScriptRun::describe(task().valueStack[static_cast<size_t>(i)]));
     return out;
 }
 

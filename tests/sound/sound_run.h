@@ -1,8 +1,8 @@
 #pragma once
 #include "resource/temp_folder.h"
-#include "support/sound_fixtures.h"
 #include "sound/sound_state.h"
 #include "support/script.h"
+#include "support/sound_fixtures.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 // Real-time devices: the device pulls the mix on a thread of its own and every
 // playing channel streams on its own thread, with the stop handshake.
-#include "resource/temp_folder.h"
-#include "support/sound_fixtures.h"
-#include "sound/sound_state.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_ui.h"
+#include "resource/temp_folder.h"
+#include "sound/sound_state.h"
+#include "support/sound_fixtures.h"
 #include "vm/data_files.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 // A sound card that takes 441 frames every 10 ms on its own thread.
 class PullingDevice final : public platform::AudioDevice {
-public:
+  public:
     ~PullingDevice() override { close(); }
     bool open(platform::AudioPull pull, std::string&) override {
         running_ = true;
@@ -37,7 +37,7 @@ public:
     }
     bool realTime() const override { return true; }
 
-private:
+  private:
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
@@ -70,7 +70,7 @@ std::vector<int16_t> countingFromOne(size_t frames) {
 TEST(ThreadedStreaming, ChannelsStreamOnTheirOwnThreadsWithoutGaps) {
     RealTimeRun run;
     ASSERT_TRUE(sound::soundState(run.rt).realTime);
-    run.folder.write("a.wav", makeWav(countingFromOne(66150), 2, 44100));  // 1.5 s
+    run.folder.write("a.wav", makeWav(countingFromOne(66150), 2, 44100)); // 1.5 s
     auto channel = sound::createSoundChannel(run.rt, "a.wav", 1);
     ASSERT_EQ(sound::playSoundChannel(run.rt, *channel, 0, 0, 0, 0), 0);
     // A second channel started and stopped a few times: each stop ends its thread.
@@ -90,7 +90,8 @@ TEST(ThreadedStreaming, ChannelsStreamOnTheirOwnThreadsWithoutGaps) {
 
     const auto out = readCapture(run.folder / "out.wav");
     size_t first = 0;
-    while (first < out.size() / 2 && out[2 * first] == 0 && out[2 * first + 1] == 0) ++first;
+    while (first < out.size() / 2 && out[2 * first] == 0 && out[2 * first + 1] == 0)
+        ++first;
     ASSERT_LT(first + 66150, out.size() / 2) << "the sound did not play to its end";
     for (size_t f = 0; f < 66150; ++f)
         ASSERT_EQ(countOf(out[2 * (first + f)], out[2 * (first + f) + 1]), f + 1) << "frame " << f;

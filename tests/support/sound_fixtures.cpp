@@ -18,10 +18,12 @@ void put16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 void put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 void putTag(Bytes& b, const char* tag) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 Bytes wavHeader(uint32_t payload, int channels, uint32_t rate, int bits, uint16_t tag) {
@@ -46,7 +48,8 @@ Bytes wavHeader(uint32_t payload, int channels, uint32_t rate, int bits, uint16_
 
 Bytes makeWav(const std::vector<int16_t>& samples, int channels, uint32_t rate, uint16_t tag) {
     Bytes b = wavHeader(static_cast<uint32_t>(samples.size() * 2), channels, rate, 16, tag);
-    for (int16_t s : samples) put16(b, static_cast<uint16_t>(s));
+    for (int16_t s : samples)
+        put16(b, static_cast<uint16_t>(s));
     return b;
 }
 
@@ -59,7 +62,9 @@ Bytes makeWav8(const std::vector<uint8_t>& samples, int channels, uint32_t rate)
 Bytes encodeOgg(const std::vector<std::vector<float>>& channels, uint32_t rate, float quality) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    EXPECT_EQ(vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()), static_cast<long>(rate), quality), 0);
+    EXPECT_EQ(vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()),
+                                     static_cast<long>(rate), quality),
+              0);
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -79,7 +84,8 @@ Bytes encodeOgg(const std::vector<std::vector<float>>& channels, uint32_t rate, 
     ogg_stream_packetin(&os, &header);
     ogg_stream_packetin(&os, &comment);
     ogg_stream_packetin(&os, &code);
-    while (ogg_stream_flush(&os, &og)) emit(og);
+    while (ogg_stream_flush(&os, &og))
+        emit(og);
 
     const size_t frames = channels.empty() ? 0 : channels[0].size();
     size_t done = 0;
@@ -90,7 +96,8 @@ Bytes encodeOgg(const std::vector<std::vector<float>>& channels, uint32_t rate, 
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (size_t c = 0; c < channels.size(); ++c) std::memcpy(buffer[c], channels[c].data() + done, n * sizeof(float));
+            for (size_t c = 0; c < channels.size(); ++c)
+                std::memcpy(buffer[c], channels[c].data() + done, n * sizeof(float));
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;
         }
@@ -141,7 +148,8 @@ std::vector<std::vector<float>> decodeOggFloats(const Bytes& ogg) {
         const long n = ov_read_float(&vf, &pcm, 4096, &section);
         if (n == OV_HOLE) continue;
         if (n <= 0) break;
-        for (size_t c = 0; c < out.size(); ++c) out[c].insert(out[c].end(), pcm[c], pcm[c] + n);
+        for (size_t c = 0; c < out.size(); ++c)
+            out[c].insert(out[c].end(), pcm[c], pcm[c] + n);
     }
     ov_clear(&vf);
     return out;
@@ -156,8 +164,8 @@ Bytes encodeFlac(const std::vector<int16_t>& samples, int channels, uint32_t rat
     FLAC__stream_encoder_set_channels(encoder, static_cast<unsigned>(channels));
     FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
     FLAC__stream_encoder_set_sample_rate(encoder, rate);
-    auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
-                    void* self) {
+    auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
+                    uint32_t, void* self) {
         auto* s = static_cast<Sink*>(self);
         if (s->bytes.size() < s->at + bytes) s->bytes.resize(s->at + bytes);
         std::memcpy(s->bytes.data() + s->at, buffer, bytes);
@@ -175,8 +183,9 @@ Bytes encodeFlac(const std::vector<int16_t>& samples, int channels, uint32_t rat
     EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, seek, tell, nullptr, &sink),
               FLAC__STREAM_ENCODER_INIT_STATUS_OK);
     std::vector<FLAC__int32> wide(samples.begin(), samples.end());
-    EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, wide.data(),
-                                                         static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels))));
+    EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(
+        encoder, wide.data(),
+        static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels))));
     FLAC__stream_encoder_finish(encoder);
     FLAC__stream_encoder_delete(encoder);
     return sink.bytes;
@@ -188,13 +197,15 @@ Bytes makeMidi(const std::vector<int>& notes, int ticks) {
         uint8_t tmp[4];
         int n = 0;
         tmp[n++] = v & 0x7F;
-        while (v >>= 7) tmp[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
-        while (n--) track.push_back(tmp[n]);
+        while (v >>= 7)
+            tmp[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
+        while (n--)
+            track.push_back(tmp[n]);
     };
     delta(0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});  // 500000 us per quarter
+    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}); // 500000 us per quarter
     delta(0);
-    track.insert(track.end(), {0xC0, 0x00});  // piano
+    track.insert(track.end(), {0xC0, 0x00}); // piano
     for (int note : notes) {
         delta(0);
         track.insert(track.end(), {0x90, static_cast<uint8_t>(note), 100});
@@ -208,8 +219,8 @@ Bytes makeMidi(const std::vector<int>& notes, int ticks) {
     b.insert(b.end(), {0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0});
     putTag(b, "MTrk");
     const uint32_t len = static_cast<uint32_t>(track.size());
-    b.insert(b.end(), {static_cast<uint8_t>(len >> 24), static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 8),
-                       static_cast<uint8_t>(len)});
+    b.insert(b.end(), {static_cast<uint8_t>(len >> 24), static_cast<uint8_t>(len >> 16),
+                       static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len)});
     b.insert(b.end(), track.begin(), track.end());
     return b;
 }
@@ -217,7 +228,8 @@ Bytes makeMidi(const std::vector<int>& notes, int ticks) {
 std::vector<float> sine(size_t frames, double frequency, double amplitude, uint32_t rate) {
     std::vector<float> out(frames);
     for (size_t i = 0; i < frames; ++i)
-        out[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
+        out[i] = static_cast<float>(amplitude *
+                                    std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
     return out;
 }
 
@@ -233,7 +245,8 @@ std::vector<int16_t> countingFrames(size_t frames) {
 std::vector<int16_t> readCapture(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     Bytes b{std::istreambuf_iterator<char>(in), {}};
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0) {
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0) {
         ADD_FAILURE() << "no capture WAV at " << path;
         return {};
     }
@@ -246,7 +259,8 @@ std::vector<int16_t> readCapture(const std::filesystem::path& path) {
     EXPECT_EQ(le32(40), b.size() - 44);
     EXPECT_EQ(le32(4), b.size() - 8);
     std::vector<int16_t> out((b.size() - 44) / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(le16(44 + 2 * i));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(le16(44 + 2 * i));
     return out;
 }
 
@@ -254,7 +268,8 @@ double rms(const std::vector<int16_t>& samples, size_t fromFrame, size_t toFrame
     toFrame = std::min(toFrame, samples.size() / 2);
     if (toFrame <= fromFrame) return 0;
     double sum = 0;
-    for (size_t i = 2 * fromFrame; i < 2 * toFrame; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    for (size_t i = 2 * fromFrame; i < 2 * toFrame; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
     return std::sqrt(sum / static_cast<double>(2 * (toFrame - fromFrame)));
 }
 

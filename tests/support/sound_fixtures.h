@@ -14,7 +14,8 @@ Bytes makeWav(const std::vector<int16_t>& samples, int channels, uint32_t rate, 
 Bytes makeWav8(const std::vector<uint8_t>& samples, int channels, uint32_t rate);
 
 // Ogg Vorbis made with libvorbisenc from per-channel float signals (all of one length).
-Bytes encodeOgg(const std::vector<std::vector<float>>& channels, uint32_t rate, float quality = 0.4f);
+Bytes encodeOgg(const std::vector<std::vector<float>>& channels, uint32_t rate,
+                float quality = 0.4f);
 
 // Every frame of an Ogg Vorbis file as floats per channel (libvorbisfile's decoder).
 std::vector<std::vector<float>> decodeOggFloats(const Bytes& ogg);

@@ -2,7 +2,9 @@
 
 namespace zelk::platform::sdl {
 
-SdlAudio::~SdlAudio() { close(); }
+SdlAudio::~SdlAudio() {
+    close();
+}
 
 bool SdlAudio::open(AudioPull pull, std::string& error) {
     if (device_) close();

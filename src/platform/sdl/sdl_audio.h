@@ -10,7 +10,7 @@ namespace zelk::platform::sdl {
 // thread and pulls 512 frames (about 12 ms) at a time, which keeps the latency well
 // under 50 ms.  The audio part of SDL is started on the first open.
 class SdlAudio final : public AudioDevice {
-public:
+  public:
     SdlAudio() = default;
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -22,7 +22,7 @@ public:
 
     static constexpr int kCallbackFrames = 512;
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int bytes);
 
     AudioPull pull_;
