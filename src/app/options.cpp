@@ -23,6 +23,8 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
+           "                      the settings, Direct3D unless they say otherwise)\n"
            "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
            "                      (44100 Hz stereo 16-bit; exact under --clock=virtual)\n"
            "  --soundfont=FILE    General MIDI sound font for MIDI music (default:\n"
@@ -45,7 +47,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kHelp, kVersion,
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
            kAudioOut, kSoundFont };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
@@ -56,6 +58,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"backend", required_argument, nullptr, kBackend},
         {"audio-out", required_argument, nullptr, kAudioOut},
         {"soundfont", required_argument, nullptr, kSoundFont},
         {"help", no_argument, nullptr, kHelp},
@@ -94,6 +97,12 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         case kScale:
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
+            break;
+        case kBackend:
+            if (!std::strcmp(optarg, "gdi")) out.backend = BackendChoice::Gdi;
+            else if (!std::strcmp(optarg, "directdraw")) out.backend = BackendChoice::DirectDraw;
+            else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
+            else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
         case kAudioOut: out.audioOut = optarg; break;
         case kSoundFont: out.soundFont = optarg; break;
