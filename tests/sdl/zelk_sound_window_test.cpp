@@ -17,7 +17,8 @@ class ZelkSoundWindow : public ::testing::Test {
     void SetUp() override {
         std::string why;
         if (!useXvfb(why)) GTEST_SKIP() << why;
-        // Half a second of frames counting up from 1, then a wait, then the end.
+        // Half a second of frames counting up from 1, then a wait (long enough for a busy
+        // machine's audio thread), then the end.
         auto frames = countingFrames(22051);
         frames.erase(frames.begin(), frames.begin() + 2);
         const Bytes wav = makeWav(frames, 2, 44100);
@@ -32,7 +33,7 @@ class ZelkSoundWindow : public ::testing::Test {
         push "count.wav"
         push 1
         sndload
-        push 1200
+        push 2500
         wait
         end
 )");
@@ -76,7 +77,7 @@ TEST_F(ZelkSoundWindow, WithoutASoundDeviceTheMessageComesOnce) {
     EXPECT_EQ(boxes, 1) << r.err;
     // The capture is the silence of the whole run.
     const auto out = readCapture(game.path() / "out.wav");
-    EXPECT_GE(out.size() / 2, 1200u * 441 / 10);
+    EXPECT_GE(out.size() / 2, 2500u * 441 / 10);
     EXPECT_EQ(rms(out, 0, out.size() / 2), 0.0);
 }
 

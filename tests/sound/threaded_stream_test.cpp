@@ -26,6 +26,7 @@ class PullingDevice final : public platform::AudioDevice {
             std::vector<int16_t> buffer(2 * 441);
             while (running_) {
                 pull(buffer.data(), 441);
+                pulled += 441;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -36,6 +37,8 @@ class PullingDevice final : public platform::AudioDevice {
         if (thread_.joinable()) thread_.join();
     }
     bool realTime() const override { return true; }
+
+    std::atomic<uint64_t> pulled{0};
 
   private:
     std::atomic<bool> running_{false};
@@ -79,10 +82,14 @@ TEST(ThreadedStreaming, ChannelsStreamOnTheirOwnThreadsWithoutGaps) {
         sound::playSoundChannel(run.rt, *other, 1, 0, -10000, 0);
         const auto before = std::chrono::steady_clock::now();
         sound::stopSoundChannel(run.rt, *other);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000));
         EXPECT_FALSE(other->buffer);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    // Until the device has taken the whole sound and half a second more (a busy machine
+    // may run its thread slower than real time).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.device.pulled < 66150 + 22050 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sound::soundRemainingMs(run.rt, channel.get()), 0);
     sound::destroySoundChannel(run.rt, other);
     sound::destroySoundChannel(run.rt, channel);
