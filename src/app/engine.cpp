@@ -1,6 +1,8 @@
 #include "app/engine.h"
 
 #include "display/display_state.h"
+#include "files/environment.h"
+#include "files/files_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
 #include "sound/sound_state.h"
@@ -24,10 +26,12 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     resource::DataFiles& files = dataFiles(rt);
     files.setDiscMarker(config.discMarker);
     if (!config.discFolder.empty()) files.addDiscFolderOption(config.discFolder);
+    zelk::files::attachFiles(rt, config.saveFolder);
 
     gfx::attachGfx(rt);
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
+    display::displayState(rt).writeEnvironment = zelk::files::writeEnvironmentFile;
     sound::SoundOptions sound;
     sound.audioOut = config.audioOut;
     sound.soundFont = config.soundFont;
