@@ -120,6 +120,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.audioOut = options.audioOut;
+    engine.soundFont = options.soundFont;
     engine.saveFolder = saveFolder;
     config::readRegistry(rt.env, base, config::registryFile());
     rt.errorLog.setInstallFolder(rt.env.installFolder);
