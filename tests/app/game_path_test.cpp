@@ -13,9 +13,9 @@ namespace {
 TEST(GamePath, AFolderOrAGameFileNamesTheGameFolder) {
     test::GameFolder root;
     const std::string base = root.path().string();
-    for (const char* file : {"game/obj/autoexec.o", "game/obj.atm", "game/OBJ.NME", "game/obj.Det",
-                             "game/readme.txt", "game/obj/start.o", "game/autoexec.o",
-                             "upper/OBJ/AUTOEXEC.O"})
+    for (const char* file :
+         {"game/obj/autoexec.o", "game/obj.atm", "game/OBJ.NME", "game/obj.Det", "game/readme.txt",
+          "game/obj/start.o", "game/autoexec.o", "upper/OBJ/AUTOEXEC.O"})
         root.write(file, "x");
     struct Case {
         const char* path;

@@ -47,7 +47,8 @@ void EventRouter::route(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
         if (!forMainWindow(event.motion.windowID)) break;
         input_.pointerMoved(event.motion.x, event.motion.y);
-        if (events) events->mouseMoved(toClient(event.motion.x, scale), toClient(event.motion.y, scale));
+        if (events)
+            events->mouseMoved(toClient(event.motion.x, scale), toClient(event.motion.y, scale));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
