@@ -49,7 +49,7 @@ class SdlPlatform {
         ~Session();
     } session_;
     SdlWindow window_;
-    SdlInput input_;
+    SdlInput input_{&window_};
     SdlCursor cursor_;
     SdlTextInput text_;
     EventRouter router_{window_, input_, cursor_, text_};
