@@ -20,8 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # drawn; IPA Mincho is the first stand-in for the Windows faces and the default face,
 # IPA Gothic the stand-in for the Gothic ones.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho | fonts-japanese-mincho")
-# The folder chooser of the menu entry; without one a message box explains.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-japanese-gothic, zenity | kdialog")
+# A General MIDI sound font for MIDI music (without one it is off); the folder chooser
+# of the menu entry (without one a message box explains).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-ipafont-gothic | fonts-japanese-gothic, timgm6mb-soundfont | sf2-soundfont-gm, zenity | kdialog")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "runtime for script-driven visual-novel games\n"

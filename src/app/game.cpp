@@ -12,6 +12,8 @@
 #include "display/display_state.h"
 #include "files/environment.h"
 #include "platform/text_codec.h"
+#include "sound/mixer_settings.h"
+#include "sound/sound_state.h"
 #include "vm/data_files.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -22,8 +24,10 @@
 #include "vm/scheduler.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -85,6 +89,19 @@ void noteFolders(Runtime& rt, const EngineConfig& engine) {
                                 engine.discMarker + " in " + roots);
 }
 
+// --verbose: the sound font MIDI music would use (looked for as the music starts), the
+// capture file and where the mixer's volumes are kept.
+void noteSound(const platform::Diagnostics& notes, const RunOptions& options) {
+    const std::string font = sound::findSoundFont(options.soundFont);
+    const char* env = std::getenv("ZELK_SOUNDFONT");
+    notes.note("sound font", font.empty() ? "none found: MIDI music is off"
+                             : !options.soundFont.empty() ? font + " (--soundfont)"
+                             : env && *env                ? font + " (ZELK_SOUNDFONT)"
+                                                          : font + " (the system's General MIDI font)");
+    if (!options.audioOut.empty()) notes.note("audio capture", options.audioOut + " (--audio-out)");
+    notes.note("mixer volumes", sound::defaultMixerSettingsPath().string());
+}
+
 } // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
@@ -135,6 +152,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.audioOut = options.audioOut;
+    engine.soundFont = options.soundFont;
     engine.saveFolder = saveFolder;
     const bool registryRead = config::readRegistry(rt.env, base, config::registryFile()) == 1;
     rt.errorLog.setInstallFolder(rt.env.installFolder);
@@ -151,6 +170,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         const int status = rt.env.environmentStatus;
         notes.note("settings", config::environmentFile(saveFolder).string() + " (" +
                                    (status >= 0 && status <= 2 ? settings[status] : "?") + ")");
+        noteSound(notes, options);
     }
     noteFolders(rt, engine);
 

@@ -21,7 +21,11 @@ std::string displayable(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        size_t length = c < 0x80           ? 1
+                        : (c >> 5) == 0x6  ? 2
+                        : (c >> 4) == 0xE  ? 3
+                        : (c >> 3) == 0x1E ? 4
+                                           : 0;
         bool valid = length > 0 && i + length <= s.size() && !(c == 0xC0 || c == 0xC1 || c > 0xF4);
         for (size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
@@ -36,10 +40,13 @@ std::string displayable(std::string_view s) {
     return out;
 }
 
-const char* programName(DialogKind kind) { return kind == DialogKind::Zenity ? "zenity" : "kdialog"; }
+const char* programName(DialogKind kind) {
+    return kind == DialogKind::Zenity ? "zenity" : "kdialog";
+}
 
 std::string withoutLineEnd(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
     return s;
 }
 
@@ -54,23 +61,30 @@ Asked ask(const ChooserSetup& setup, const std::vector<std::string>& args, std::
     }
     if (a.exitStatus == 1) return Asked::Cancelled;
     if (a.exitStatus != 0) {
-        std::fprintf(stderr, "zelk: %s ended with status %d\n", programName(program.kind), a.exitStatus);
+        std::fprintf(stderr, "zelk: %s ended with status %d\n", programName(program.kind),
+                     a.exitStatus);
         return Asked::Cancelled;
     }
     answer = withoutLineEnd(a.output);
     return Asked::Answered;
 }
 
-GameChoice chosen(std::string folder) { return {ChoiceOutcome::Chosen, std::move(folder)}; }
+GameChoice chosen(std::string folder) {
+    return {ChoiceOutcome::Chosen, std::move(folder)};
+}
 
 GameChoice askWithProgram(const ChooserSetup& setup, bool& failed) {
     failed = false;
     std::string answer;
     if (!setup.offers.empty()) {
         switch (ask(setup, listDialogArguments(setup.program->kind, setup.offers), answer)) {
-        case Asked::Failed: failed = true; return {};
-        case Asked::Cancelled: return {};
-        case Asked::Answered: break;
+        case Asked::Failed:
+            failed = true;
+            return {};
+        case Asked::Cancelled:
+            return {};
+        case Asked::Answered:
+            break;
         }
         const std::optional<size_t> offer = offerOfAnswer(answer, setup.offers.size());
         if (!offer) {
@@ -81,9 +95,13 @@ GameChoice askWithProgram(const ChooserSetup& setup, bool& failed) {
         if (*offer != kAnotherFolder) return chosen(setup.offers[*offer].folder);
     }
     switch (ask(setup, folderDialogArguments(setup.program->kind, setup.startFolder), answer)) {
-    case Asked::Failed: failed = true; return {};
-    case Asked::Cancelled: return {};
-    case Asked::Answered: break;
+    case Asked::Failed:
+        failed = true;
+        return {};
+    case Asked::Cancelled:
+        return {};
+    case Asked::Answered:
+        break;
     }
     if (answer.empty()) return {};
     return chosen(answer);
@@ -95,11 +113,13 @@ GameChoice askWithButtons(const ChooserSetup& setup) {
     // The newest two games, then Quit (Escape and closing the box mean Quit).
     std::vector<std::string> buttons;
     const size_t shown = std::min<size_t>(setup.offers.size(), 2);
-    for (size_t i = 0; i < shown; ++i) buttons.push_back("Play " + displayable(setup.offers[i].name));
+    for (size_t i = 0; i < shown; ++i)
+        buttons.push_back("Play " + displayable(setup.offers[i].name));
     buttons.push_back("Quit");
     std::optional<int> pressed = setup.buttonBox("zelk", kHowToStartAGame, buttons);
     if (!pressed) return {ChoiceOutcome::CannotAsk, {}};
-    if (*pressed >= 0 && static_cast<size_t>(*pressed) < shown) return chosen(setup.offers[*pressed].folder);
+    if (*pressed >= 0 && static_cast<size_t>(*pressed) < shown)
+        return chosen(setup.offers[*pressed].folder);
     return {};
 }
 
@@ -128,7 +148,8 @@ std::optional<DialogProgram> pickDialogProgram(const std::optional<std::string>&
     return std::nullopt;
 }
 
-std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent, const std::optional<std::string>& demo) {
+std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent,
+                                  const std::optional<std::string>& demo) {
     std::vector<GameOffer> out;
     std::error_code ec;
     for (const std::string& folder : recent) {
@@ -137,16 +158,18 @@ std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent, const 
         if (demo && folder == *demo) name = "Demo game";
         out.push_back({name.empty() ? folder : name, folder});
     }
-    if (demo && std::none_of(out.begin(), out.end(), [&](const GameOffer& o) { return o.folder == *demo; }))
+    if (demo &&
+        std::none_of(out.begin(), out.end(), [&](const GameOffer& o) { return o.folder == *demo; }))
         out.push_back({"Demo game", *demo});
     return out;
 }
 
-std::vector<std::string> listDialogArguments(DialogKind kind, const std::vector<GameOffer>& offers) {
+std::vector<std::string> listDialogArguments(DialogKind kind,
+                                             const std::vector<GameOffer>& offers) {
     std::vector<std::string> args;
     if (kind == DialogKind::Zenity) {
-        args = {"--list",         "--title=zelk",    std::string("--text=") + kListText,
-                "--width=640",    "--height=400",    "--column=Game",
+        args = {"--list",          "--title=zelk",    std::string("--text=") + kListText,
+                "--width=640",     "--height=400",    "--column=Game",
                 "--column=Folder", "--column=Number", "--hide-column=3",
                 "--print-column=3"};
         for (size_t i = 0; i < offers.size(); ++i) {
@@ -159,7 +182,8 @@ std::vector<std::string> listDialogArguments(DialogKind kind, const std::vector<
         args = {"--title", "zelk", "--menu", std::string(kListText) + ":"};
         for (size_t i = 0; i < offers.size(); ++i) {
             args.push_back(std::to_string(i + 1));
-            args.push_back(displayable(offers[i].name) + "  (" + displayable(offers[i].folder) + ")");
+            args.push_back(displayable(offers[i].name) + "  (" + displayable(offers[i].folder) +
+                           ")");
         }
         args.insert(args.end(), {"0", kOtherFolder});
     }
@@ -168,7 +192,8 @@ std::vector<std::string> listDialogArguments(DialogKind kind, const std::vector<
 
 std::vector<std::string> folderDialogArguments(DialogKind kind, const std::string& startFolder) {
     if (kind == DialogKind::Zenity) {
-        std::vector<std::string> args = {"--file-selection", "--directory", std::string("--title=") + kFolderTitle};
+        std::vector<std::string> args = {"--file-selection", "--directory",
+                                         std::string("--title=") + kFolderTitle};
         if (!startFolder.empty()) args.push_back("--filename=" + startFolder + "/");
         return args;
     }
@@ -183,7 +208,8 @@ std::optional<size_t> offerOfAnswer(std::string_view answer, size_t offerCount) 
         !std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     size_t n = 0;
-    for (char c : answer) n = n * 10 + static_cast<size_t>(c - '0');
+    for (char c : answer)
+        n = n * 10 + static_cast<size_t>(c - '0');
     if (n > offerCount) return std::nullopt;
     return n - 1;
 }
@@ -201,7 +227,8 @@ GameChoice chooseGame(const ChooserSetup& setup) {
         GameChoice choice = askWithProgram(setup, failed);
         if (!failed) return choice;
     } else {
-        setup.notes.note("folder chooser", "neither zenity nor kdialog is installed: a message box");
+        setup.notes.note("folder chooser",
+                         "neither zenity nor kdialog is installed: a message box");
     }
     return askWithButtons(setup);
 }

@@ -30,7 +30,8 @@ struct GameOffer {
 };
 // The recent folders that still exist, newest first, then the demo game unless it is
 // one of them.
-std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent, const std::optional<std::string>& demo);
+std::vector<GameOffer> gameOffers(const std::vector<std::string>& recent,
+                                  const std::optional<std::string>& demo);
 
 // The arguments that make each program ask: a list of the offers (its answer: the
 // offer's number from 1, or 0 for another folder), and a folder dialog opening in
@@ -47,15 +48,15 @@ std::optional<size_t> offerOfAnswer(std::string_view answer, size_t offerCount);
 // A message box with buttons (UTF-8 texts) for systems without a dialog program:
 // the index of the button chosen, -1 when the box was closed without one, nullopt
 // when it cannot be shown.
-using ButtonBox = std::function<std::optional<int>(const std::string& title, const std::string& text,
-                                                   const std::vector<std::string>& buttons)>;
+using ButtonBox = std::function<std::optional<int>(
+    const std::string& title, const std::string& text, const std::vector<std::string>& buttons)>;
 
 // What the chooser works with; launcher.cpp fills it from the environment.
 struct ChooserSetup {
-    bool displayNamed = false;             // there is a desktop to show dialogs on
-    std::optional<DialogProgram> program;  // none: the button box
+    bool displayNamed = false;            // there is a desktop to show dialogs on
+    std::optional<DialogProgram> program; // none: the button box
     std::vector<GameOffer> offers;
-    std::string startFolder;  // where the folder dialog opens
+    std::string startFolder; // where the folder dialog opens
     ButtonBox buttonBox;
     platform::Diagnostics notes;
 };
@@ -63,7 +64,7 @@ struct ChooserSetup {
 enum class ChoiceOutcome { Chosen, Cancelled, CannotAsk };
 struct GameChoice {
     ChoiceOutcome outcome = ChoiceOutcome::Cancelled;
-    std::string folder;  // with Chosen
+    std::string folder; // with Chosen
 };
 
 // How to start a game without the chooser (the button box says it, and so does

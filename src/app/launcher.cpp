@@ -3,6 +3,7 @@
 #include "app/dialog_program.h"
 #include "app/game.h"
 #include "app/game_chooser.h"
+#include "app/game_path.h"
 #include "app/recent_games.h"
 #include "app/start_folder.h"
 #include "config/command_line.h"
@@ -39,10 +40,12 @@ ChooserSetup setupFromEnvironment(const RunOptions& options) {
     setup.notes = verboseNotes(options);
     setup.displayNamed = displayNamed();
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    setup.program = pickDialogProgram(findInPath("zenity"), findInPath("kdialog"), desktop ? desktop : "");
+    setup.program =
+        pickDialogProgram(findInPath("zenity"), findInPath("kdialog"), desktop ? desktop : "");
     RecentGames recent(RecentGames::defaultFile());
     const std::vector<std::string> folders = recent.load();
-    setup.notes.note("recent games", std::to_string(folders.size()) + " in " + recent.file().string());
+    setup.notes.note("recent games",
+                     std::to_string(folders.size()) + " in " + recent.file().string());
     setup.offers = gameOffers(folders, findDemoFolder(executableFolder()));
     // The folder dialog opens beside the newest game, else in the home folder.
     if (!folders.empty())
@@ -58,7 +61,7 @@ ChooserSetup setupFromEnvironment(const RunOptions& options) {
 std::optional<int> settleChosenGame(RunOptions& options) {
     if (auto named = config::applyCommandLine(options.gameTokens).baseFolder) {
         std::string error;
-        if (gameFolderOf(*named, error)) return std::nullopt;
+        if (gameFolderFor(*named, error)) return std::nullopt;
         std::fprintf(stderr, "zelk: %s\n", error.c_str());
         if (ButtonBox box = desktopButtonBox(); box && displayNamed()) box("zelk", error, {"OK"});
         return kExitRefused;
@@ -69,8 +72,10 @@ std::optional<int> settleChosenGame(RunOptions& options) {
         verboseNotes(options).note("chosen game", choice.folder);
         options.gameTokens.push_back(choice.folder);
         return std::nullopt;
-    case ChoiceOutcome::Cancelled: return kExitNormal;
-    case ChoiceOutcome::CannotAsk: break;
+    case ChoiceOutcome::Cancelled:
+        return kExitNormal;
+    case ChoiceOutcome::CannotAsk:
+        break;
     }
     return kExitUsage;
 }

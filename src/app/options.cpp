@@ -12,8 +12,8 @@ const char* usageText() {
     return "usage: zelk [OPTIONS] [GAME_FOLDER] [-v<cells>] [-cd<marker file>]\n"
            "\n"
            "Plays the game in GAME_FOLDER (the folder holding obj/autoexec.o or the\n"
-           "archives; its obj/autoexec.o may stand for it).  Without a folder the demo\n"
-           "game is played.  See zelk(6).\n"
+           "archives; the game's obj/autoexec.o or one of its archives also names it).\n"
+           "Without a folder the demo game is played.  See zelk(6).\n"
            "\n"
            "  --headless          no window and no sound device; message boxes and title\n"
            "                      changes are printed to standard error\n"
@@ -29,10 +29,14 @@ const char* usageText() {
            "  --scale=N           enlarge the window by an integer factor\n"
            "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
            "                      the settings, Direct3D unless they say otherwise)\n"
+           "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
+           "                      (44100 Hz stereo 16-bit; exact under --clock=virtual)\n"
+           "  --soundfont=FILE    General MIDI sound font for MIDI music (default:\n"
+           "                      $ZELK_SOUNDFONT, then the system's default GM font)\n"
            "  --choose            without GAME_FOLDER, ask for one, offering the recent\n"
            "                      games and the demo first (the desktop menu entry)\n"
-           "  --verbose           say on standard error which folders, display path and\n"
-           "                      libraries the run chose, and why\n"
+           "  --verbose           say on standard error which folders, fonts, sound font\n"
+           "                      and display path the run chose, and why\n"
            "  --version           print the versions of zelk and its libraries and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -56,7 +60,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             out.gameTokens.emplace_back(argv[i]);
     }
     enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
-           kSaveDir, kVerbose, kChoose };
+           kSaveDir, kAudioOut, kSoundFont, kVerbose, kChoose };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -68,6 +72,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
         {"backend", required_argument, nullptr, kBackend},
+        {"audio-out", required_argument, nullptr, kAudioOut},
+        {"soundfont", required_argument, nullptr, kSoundFont},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {"verbose", no_argument, nullptr, kVerbose},
@@ -117,6 +123,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
             else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
+        case kAudioOut: out.audioOut = optarg; break;
+        case kSoundFont: out.soundFont = optarg; break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
         case kVerbose: out.verbose = true; break;

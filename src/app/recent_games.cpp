@@ -48,7 +48,8 @@ bool RecentGames::remember(const std::string& folder, std::string& error) const 
         return false;
     }
     // A line per folder: a folder whose name holds a line feed cannot be listed.
-    if (folder.empty() || folder[0] != '/' || folder.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
+    if (folder.empty() || folder[0] != '/' ||
+        folder.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
         error = "'" + folder + "' cannot be listed";
         return false;
     }
@@ -66,7 +67,8 @@ bool RecentGames::remember(const std::string& folder, std::string& error) const 
     const fs::path temporary = file_.string() + "." + std::to_string(::getpid()) + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& f : folders) out << f << '\n';
+        for (const std::string& f : folders)
+            out << f << '\n';
         out.flush();
         if (!out) {
             error = "cannot write " + temporary.string();

@@ -1,6 +1,7 @@
 #include "app/version.h"
 
 #include "gfx/png_file.h"
+#include "sound/sound_versions.h"
 #include "text/font_versions.h"
 
 #ifdef ZELK_HAVE_SDL
@@ -9,7 +10,9 @@
 
 namespace zelk::app {
 
-const char* versionNumber() { return ZELK_VERSION; }
+const char* versionNumber() {
+    return ZELK_VERSION;
+}
 
 std::vector<std::string> libraryVersionLines() {
     std::vector<std::string> lines;
@@ -17,13 +20,17 @@ std::vector<std::string> libraryVersionLines() {
     lines.push_back(platform::sdl::libraryVersion());
 #endif
     lines.push_back(gfx::pngLibraryVersion());
-    for (std::string& line : text::fontLibraryVersions()) lines.push_back(std::move(line));
+    for (std::string& line : text::fontLibraryVersions())
+        lines.push_back(std::move(line));
+    for (std::string& line : sound::soundLibraryVersions())
+        lines.push_back(std::move(line));
     return lines;
 }
 
 std::string versionText() {
     std::string text = std::string("zelk ") + versionNumber() + "\n";
-    for (const std::string& line : libraryVersionLines()) text += line + "\n";
+    for (const std::string& line : libraryVersionLines())
+        text += line + "\n";
     return text;
 }
 

@@ -30,7 +30,8 @@ std::vector<std::string> fontLibraryVersions() {
     lines.push_back("fontconfig " + dotted(fc / 10000, fc / 100 % 100, fc % 100) + " (built with " +
                     dotted(FC_MAJOR, FC_MINOR, FC_REVISION) + ")");
 
-    lines.push_back(std::string("HarfBuzz ") + hb_version_string() + " (built with " HB_VERSION_STRING ")");
+    lines.push_back(std::string("HarfBuzz ") + hb_version_string() +
+                    " (built with " HB_VERSION_STRING ")");
     return lines;
 }
 

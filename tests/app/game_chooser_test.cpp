@@ -17,15 +17,16 @@ TEST(GameChooser, KdialogOnKdeElseZenity) {
     } cases[] = {
         {zenity, kdialog, "GNOME", DialogKind::Zenity},
         {zenity, kdialog, "KDE", DialogKind::Kdialog},
-        {zenity, kdialog, "ubuntu:KDE", DialogKind::Kdialog},  // a list of names
-        {zenity, kdialog, "KDEX", DialogKind::Zenity},         // whole names only
+        {zenity, kdialog, "ubuntu:KDE", DialogKind::Kdialog}, // a list of names
+        {zenity, kdialog, "KDEX", DialogKind::Zenity},        // whole names only
         {zenity, none, "KDE", DialogKind::Zenity},
         {none, kdialog, "XFCE", DialogKind::Kdialog},
         {none, kdialog, "", DialogKind::Kdialog},
         {none, none, "KDE", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.desktop) + (c.zenity ? " zenity" : "") + (c.kdialog ? " kdialog" : ""));
+        SCOPED_TRACE(std::string(c.desktop) + (c.zenity ? " zenity" : "") +
+                     (c.kdialog ? " kdialog" : ""));
         auto program = zelk::app::pickDialogProgram(c.zenity, c.kdialog, c.desktop);
         ASSERT_EQ(program.has_value(), c.expected.has_value());
         if (!program) continue;
@@ -43,7 +44,8 @@ TEST(GameChooser, OffersTheRecentGamesThatStillExistThenTheDemo) {
     using Offers = std::vector<std::pair<std::string, std::string>>;
     auto offered = [](const std::vector<zelk::app::GameOffer>& offers) {
         Offers out;
-        for (const auto& o : offers) out.emplace_back(o.name, o.folder);
+        for (const auto& o : offers)
+            out.emplace_back(o.name, o.folder);
         return out;
     };
     EXPECT_EQ(offered(zelk::app::gameOffers({r + "/b", r + "/gone", r + "/a"}, r + "/demo")),
@@ -60,10 +62,15 @@ TEST(GameChooser, ListAnswers) {
         const char* answer;
         std::optional<size_t> offer;
     } cases[] = {
-        {"1", 0}, {"3", 2}, {"0", kAnotherFolder}, {"", kAnotherFolder},
-        {"4", std::nullopt},        // beyond the list
-        {"01", std::nullopt},       // not how the rows are numbered
-        {"-1", std::nullopt}, {"1 ", std::nullopt}, {"2|2", std::nullopt},
+        {"1", 0},
+        {"3", 2},
+        {"0", kAnotherFolder},
+        {"", kAnotherFolder},
+        {"4", std::nullopt},  // beyond the list
+        {"01", std::nullopt}, // not how the rows are numbered
+        {"-1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"2|2", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {

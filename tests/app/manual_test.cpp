@@ -33,10 +33,14 @@ std::string withoutEscapes(const std::string& s) {
             continue;
         }
         const char c = s[++i];
-        if (c == 'f') i += (i + 1 < s.size() && s[i + 1] == '(') ? 3 : 1;  // \fB, \f(CW
-        else if (c == '-') out += '-';
-        else if (c == 'e') out += '\\';
-        else if (c != '&' && c != 'c') out += c;
+        if (c == 'f')
+            i += (i + 1 < s.size() && s[i + 1] == '(') ? 3 : 1; // \fB, \f(CW
+        else if (c == '-')
+            out += '-';
+        else if (c == 'e')
+            out += '\\';
+        else if (c != '&' && c != 'c')
+            out += c;
     }
     return out;
 }
@@ -60,11 +64,14 @@ std::string plainLine(const std::string& line) {
         args.push_back(word);
     }
     std::string joiner;
-    if (macro == "B" || macro == "I") joiner = " ";
-    else if (!(macro == "BR" || macro == "BI" || macro == "IB" || macro == "IR" || macro == "RB" || macro == "RI"))
+    if (macro == "B" || macro == "I")
+        joiner = " ";
+    else if (!(macro == "BR" || macro == "BI" || macro == "IB" || macro == "IR" || macro == "RB" ||
+               macro == "RI"))
         return "";
     std::string out;
-    for (size_t i = 0; i < args.size(); ++i) out += (i ? joiner : "") + args[i];
+    for (size_t i = 0; i < args.size(); ++i)
+        out += (i ? joiner : "") + args[i];
     return withoutEscapes(out);
 }
 

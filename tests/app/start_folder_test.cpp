@@ -1,5 +1,5 @@
-// Which folder a run plays: a named folder or its obj/autoexec.o, the executable's
-// game, the demo.
+// Which folder a run plays and why: a named folder or one of its files, the
+// executable's game, the demo.
 #include "app/start_folder.h"
 #include "support/game_folder.h"
 
@@ -7,27 +7,31 @@
 
 using zelk::test::GameFolder;
 
-TEST(StartFolder, NamedFolderOrItsAutoexec) {
+// (Which paths name which folder is GamePath's business; here: the reason told.)
+TEST(StartFolder, NamedFolderOrOneOfItsFiles) {
     GameFolder root;
     root.write("game/obj/autoexec.o", "x");
-    root.write("upper/OBJ/AutoExec.O", "x");  // data names are found whatever their case
-    root.write("game/obj/other.o", "x");
-    root.write("loose/autoexec.o", "x");      // not inside obj/
+    root.write("game/Data.atm", "x");
+    root.write("upper/OBJ/AutoExec.O", "x"); // data names are found whatever their case
+    root.write("game/readme.txt", "x");
     const std::string r = root.path().string();
     struct Case {
         std::string named;
-        std::string folder;  // empty: refused
+        std::string folder; // empty: refused
         std::string reasonOrError;
     } cases[] = {
         {r + "/game", r + "/game", "named on the command line"},
-        {r + "/game/obj/autoexec.o", r + "/game", "named on the command line by its obj/autoexec.o"},
-        {r + "/game/obj/../obj/autoexec.o", r + "/game", "by its obj/autoexec.o"},
-        {r + "/upper/OBJ/AutoExec.O", r + "/upper", "by its obj/autoexec.o"},
+        {r + "/game/obj/autoexec.o", r + "/game",
+         "named on the command line by its obj/autoexec.o"},
+        {r + "/game/obj/../obj/autoexec.o", r + "/game",
+         "named on the command line by its obj/autoexec.o"},
+        {r + "/upper/OBJ/AutoExec.O", r + "/upper",
+         "named on the command line by its OBJ/AutoExec.O"},
+        {r + "/game/Data.atm", r + "/game", "named on the command line by its Data.atm"},
         // A folder without a game is still the base folder; the run reports the
         // missing start-up script itself.
         {r + "/game/obj", r + "/game/obj", "named on the command line"},
-        {r + "/game/obj/other.o", "", "is neither a game folder nor the obj/autoexec.o of one"},
-        {r + "/loose/autoexec.o", "", "is neither a game folder nor the obj/autoexec.o of one"},
+        {r + "/game/readme.txt", "", "is not a folder"},
         {r + "/missing", "", "does not exist"},
     };
     for (const Case& c : cases) {
@@ -40,7 +44,7 @@ TEST(StartFolder, NamedFolderOrItsAutoexec) {
         } else {
             ASSERT_TRUE(start) << error;
             EXPECT_EQ(start->folder, c.folder);
-            EXPECT_NE(start->reason.find(c.reasonOrError), std::string::npos) << start->reason;
+            EXPECT_EQ(start->reason, c.reasonOrError);
         }
     }
 }

@@ -53,13 +53,15 @@ class Launcher : public ::testing::Test {
     }
     void setRecent(const std::vector<std::string>& folders) {
         std::string text;
-        for (const auto& f : folders) text += f + "\n";
+        for (const auto& f : folders)
+            text += f + "\n";
         desk_.write("state/zelk/recent", text);
     }
     std::vector<std::string> recent() const {
         std::vector<std::string> out;
         std::istringstream in(readAll(recentFile()));
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
         return out;
     }
 
@@ -69,8 +71,8 @@ class Launcher : public ::testing::Test {
         const std::string d = desk_.path().string();
         return runCommand("env PATH=" + shellQuote(d + "/bin") + " DISPLAY=:zelk-test" +
                           " XDG_CURRENT_DESKTOP=GNOME XDG_STATE_HOME=" + shellQuote(d + "/state") +
-                          " HOME=" + shellQuote(d) + " FAKE_LOG=" + shellQuote(d + "/dialog.log") + " " + env + " " +
-                          shellQuote(zelk::test::zelkBinary()) +
+                          " HOME=" + shellQuote(d) + " FAKE_LOG=" + shellQuote(d + "/dialog.log") +
+                          " " + env + " " + shellQuote(zelk::test::zelkBinary()) +
                           " --choose --headless --clock=virtual --run-ms=100 " + args);
     }
 
@@ -97,13 +99,20 @@ TEST_F(Launcher, ZenityListOffersRecentGamesThenTheDemo) {
     EXPECT_EQ(titles(r), std::vector<std::string>{"playing alpha"}) << r.err;
 
     std::string demo = ZELK_BINARY_DIR "/demo/game";
-    std::string expectedCall = "--call\n--list\n--title=zelk\n--text=Choose a game to play\n--width=640\n"
-                               "--height=400\n--column=Game\n--column=Folder\n--column=Number\n"
-                               "--hide-column=3\n--print-column=3\n"
-                               "beta\n" + game("beta") + "\n1\n"
-                               "alpha\n" + game("alpha") + "\n2\n"
-                               "Demo game\n" + demo + "\n3\n"
-                               "Another folder…\n\n0\n";
+    std::string expectedCall =
+        "--call\n--list\n--title=zelk\n--text=Choose a game to play\n--width=640\n"
+        "--height=400\n--column=Game\n--column=Folder\n--column=Number\n"
+        "--hide-column=3\n--print-column=3\n"
+        "beta\n" +
+        game("beta") +
+        "\n1\n"
+        "alpha\n" +
+        game("alpha") +
+        "\n2\n"
+        "Demo game\n" +
+        demo +
+        "\n3\n"
+        "Another folder…\n\n0\n";
     EXPECT_EQ(dialogLog(), expectedCall);
     // The game played moves to the front; a folder that is gone for now stays listed.
     EXPECT_EQ(recent(), (std::vector<std::string>{game("alpha"), game("beta"), game("gone")}));
@@ -117,12 +126,15 @@ TEST_F(Launcher, AnotherFolderFromTheFolderDialog) {
     for (const char* listAnswer : {"0", ""}) {
         SCOPED_TRACE(listAnswer);
         fs::remove(desk_.path() / "dialog.log");
-        auto r = choose(std::string("FAKE_LIST=") + shellQuote(listAnswer) + " FAKE_FOLDER=" + shellQuote(game("gamma")));
+        auto r = choose(std::string("FAKE_LIST=") + shellQuote(listAnswer) +
+                        " FAKE_FOLDER=" + shellQuote(game("gamma")));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(titles(r), std::vector<std::string>{"playing gamma"}) << r.err;
         const std::string log = dialogLog();
-        const std::string folderCall = "--call\n--file-selection\n--directory\n--title=Choose a game folder\n"
-                                       "--filename=" + games_.path().string() + "/\n";
+        const std::string folderCall =
+            "--call\n--file-selection\n--directory\n--title=Choose a game folder\n"
+            "--filename=" +
+            games_.path().string() + "/\n";
         EXPECT_NE(log.find(folderCall), std::string::npos) << log;
         EXPECT_EQ(recent().front(), game("gamma"));
     }
@@ -136,7 +148,9 @@ TEST_F(Launcher, KdialogOnKde) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(titles(r), std::vector<std::string>{"playing beta"}) << r.err;
     const std::string log = dialogLog();
-    EXPECT_EQ(log.rfind("--call\n--title\nzelk\n--menu\nChoose a game to play:\n1\nbeta  (" + game("beta") + ")\n", 0),
+    EXPECT_EQ(log.rfind("--call\n--title\nzelk\n--menu\nChoose a game to play:\n1\nbeta  (" +
+                            game("beta") + ")\n",
+                        0),
               0u)
         << log;
     EXPECT_NE(log.find("\n0\nAnother folder…\n"), std::string::npos) << log;
@@ -172,12 +186,14 @@ TEST_F(Launcher, FolderOrAutoexecFromTheFileManager) {
     games_.write("notes.txt", "x");
     auto bad = choose("", shellQuote((games_.path() / "notes.txt").string()));
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("is neither a game folder nor the obj/autoexec.o of one"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("notes.txt' is not a folder: name the game folder"), std::string::npos)
+        << bad.err;
     // No game is asked for; the fault is shown in a box (SDL draws it on X11, and
     // where it cannot, as here, shows it through zenity).
     const std::string log = dialogLog();
     EXPECT_EQ(log.find("--list"), std::string::npos) << log;
-    EXPECT_NE(log.find("notes.txt' is neither a game folder nor the obj/autoexec.o of one\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("notes.txt' is not a folder: name the game folder"), std::string::npos)
+        << log;
 }
 
 // No desktop to ask on, or no dialog program and no message box: the how-to on
@@ -185,13 +201,15 @@ TEST_F(Launcher, FolderOrAutoexecFromTheFileManager) {
 TEST_F(Launcher, WithoutDialogsSaysHowToStartAGame) {
     auto noDisplay = choose("DISPLAY= WAYLAND_DISPLAY=");
     EXPECT_EQ(noDisplay.exitCode, 64);
-    EXPECT_NE(noDisplay.err.find("there is no display to ask for a game folder on"), std::string::npos)
+    EXPECT_NE(noDisplay.err.find("there is no display to ask for a game folder on"),
+              std::string::npos)
         << noDisplay.err;
 
     // The display named does not exist, so SDL cannot show the box either.
     auto noProgram = choose("");
     EXPECT_EQ(noProgram.exitCode, 64);
-    EXPECT_NE(noProgram.err.find("No folder chooser (zenity or kdialog) is installed."), std::string::npos)
+    EXPECT_NE(noProgram.err.find("No folder chooser (zenity or kdialog) is installed."),
+              std::string::npos)
         << noProgram.err;
     EXPECT_NE(noProgram.err.find("zelk GAME_FOLDER"), std::string::npos);
     EXPECT_EQ(noProgram.err.find("起動しました"), std::string::npos);

@@ -22,7 +22,8 @@ std::vector<std::string> execWords() {
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("Exec=", 0) != 0) continue;
         std::istringstream split(line.substr(5));
-        for (std::string w; split >> w;) words.push_back(w);
+        for (std::string w; split >> w;)
+            words.push_back(w);
     }
     return words;
 }
@@ -37,19 +38,24 @@ TEST(DesktopEntry, MenuStartPlaysTheChosenDemoInAWindow) {
     ASSERT_EQ(exec.front(), "zelk");
 
     GameFolder desk;
-    desk.write("bin/zenity", "#!/bin/sh\ncase \" $* \" in *\" --list \"*) echo 1 ;; *) exit 1 ;; esac\n");
+    desk.write("bin/zenity",
+               "#!/bin/sh\ncase \" $* \" in *\" --list \"*) echo 1 ;; *) exit 1 ;; esac\n");
     ::chmod((desk.path() / "bin" / "zenity").c_str(), 0755);
     const std::string d = desk.path().string();
     // The menu gives no file: %f disappears.
-    std::string command = "env PATH=" + shellQuote(d + "/bin") + " XDG_STATE_HOME=" + shellQuote(d + "/state") +
-                          " XDG_RUNTIME_DIR=" + shellQuote(d) + " " + shellQuote(zelk::test::zelkBinary());
+    std::string command =
+        "env PATH=" + shellQuote(d + "/bin") + " XDG_STATE_HOME=" + shellQuote(d + "/state") +
+        " XDG_RUNTIME_DIR=" + shellQuote(d) + " " + shellQuote(zelk::test::zelkBinary());
     for (size_t i = 1; i < exec.size(); ++i)
         if (exec[i] != "%f") command += " " + exec[i];
     auto r = runCommand(command + " --verbose --clock=virtual --run-ms=1000");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto lines = r.errLines();
-    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     EXPECT_TRUE(has("zelk: platform: a window through SDL2")) << r.err;
-    EXPECT_TRUE(has("zelk: game folder: " ZELK_BINARY_DIR "/demo/game (named on the command line)")) << r.err;
+    EXPECT_TRUE(has("zelk: game folder: " ZELK_BINARY_DIR "/demo/game (named on the command line)"))
+        << r.err;
     EXPECT_TRUE(has("log: 情報: ゲームを開始します")) << r.err;
 }

@@ -11,8 +11,10 @@ std::vector<std::string> linesOf(std::FILE* f) {
     std::vector<std::string> lines;
     std::string line;
     for (int c; (c = std::fgetc(f)) != EOF;) {
-        if (c != '\n') line += static_cast<char>(c);
-        else lines.push_back(std::move(line)), line.clear();
+        if (c != '\n')
+            line += static_cast<char>(c);
+        else
+            lines.push_back(std::move(line)), line.clear();
     }
     return lines;
 }
@@ -28,10 +30,13 @@ TEST(FontNotes, SayWhichFaceFileEachNameIsDrawnWith) {
         const char* name;
         std::string note; // the whole line, or its start and end around "|"
     } cases[] = {
-        {"ZelkTestMono", "ZelkTestMono: ZelkTestMono, " + dir + "/zelk-test-mono.ttf (installed under that name)"},
-        {"ゼルク等幅", "ゼルク等幅: ZelkTestMono, " + dir + "/zelk-test-mono.ttf (installed under that name)"},
-        {"ＭＳ ゴシック", "ＭＳ ゴシック: ZelkTestGothic, " + dir +
-                              "/zelk-test-gothic.ttf (not installed: the stand-in or nearest Japanese face)"},
+        {"ZelkTestMono",
+         "ZelkTestMono: ZelkTestMono, " + dir + "/zelk-test-mono.ttf (installed under that name)"},
+        {"ゼルク等幅",
+         "ゼルク等幅: ZelkTestMono, " + dir + "/zelk-test-mono.ttf (installed under that name)"},
+        {"ＭＳ ゴシック",
+         "ＭＳ ゴシック: ZelkTestGothic, " + dir +
+             "/zelk-test-gothic.ttf (not installed: the stand-in or nearest Japanese face)"},
         {"NoSuchFace", "NoSuchFace: |(not installed: the stand-in or nearest Japanese face)"},
     };
     for (const Case& c : cases) {
@@ -42,7 +47,8 @@ TEST(FontNotes, SayWhichFaceFileEachNameIsDrawnWith) {
     const std::vector<std::string> lines = linesOf(out);
     std::fclose(out);
     ASSERT_EQ(lines.size(), 1 + std::size(cases));
-    EXPECT_EQ(lines[0], "zelk: fonts: no system fonts, " + dir + ", with zelk's stand-ins for the Windows faces");
+    EXPECT_EQ(lines[0], "zelk: fonts: no system fonts, " + dir +
+                            ", with zelk's stand-ins for the Windows faces");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string expected = "zelk: font: " + cases[i].note;
         const size_t bar = expected.find('|');
