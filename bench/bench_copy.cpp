@@ -1,7 +1,8 @@
 // The hot copies the compositor uses - copy (copyRect), ccopy (keyCopy) of a frame with
-// alpha onto an opaque frame, blendcopy (crossFade of an opaque source) - at 640 x 480
-// and 1280 x 720, in their scalar and fast forms, beside the comparable pixman
-// operations (SRC, OVER, OVER with a constant mask) and memcpy of the same bytes.
+// alpha onto an opaque frame and of a keyed one, blendcopy and acopy (crossFade) - at
+// 640 x 480 and 1280 x 720, in each of their forms (AVX-512, AVX2, SSE2, scalar), beside
+// the comparable pixman operations (SRC, OVER, OVER with a constant mask) and memcpy of
+// the same bytes.  A form the processor lacks is reported as skipped.
 // Items are pixels: the items/s column reads as pixels per second.
 #include "gfx/copy_ops.h"
 #include "gfx/gfx_state.h"
@@ -23,20 +24,25 @@
 namespace {
 
 using zelk::gfx::Frame;
+using zelk::gfx::rows::RowForm;
 
 struct BenchRuntime {
     zelk::platform::ManualClock clock;
     zelk::platform::HeadlessUi ui{nullptr};
     zelk::platform::HeadlessInput input;
     zelk::Runtime rt{zelk::platform::Platform{&clock, &ui, &input}};
-    // form: 0 scalar, 1 SSE2, 2 AVX2 (where the processor has it).
-    explicit BenchRuntime(int form) {
+    explicit BenchRuntime(RowForm form) {
         zelk::gfx::attachGfx(rt);
-        auto& g = zelk::gfx::gfxState(rt);
-        g.fastPixelOps = form > 0;
-        g.avx2PixelOps = form > 1 && zelk::gfx::rows::avx2::available();
+        zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(rt), form);
     }
 };
+
+// False (and the benchmark marked as skipped) when the processor lacks the form.
+bool formRuns(benchmark::State& state, RowForm form) {
+    if (form <= zelk::gfx::rows::bestRowForm()) return true;
+    state.SkipWithError("the processor lacks this instruction set");
+    return false;
+}
 
 // Random colours; with `alpha`, alphas spread over 0-255 with a share of 0 and 255
 // as in sprite pictures (transparent surroundings, opaque inside, soft edges).
@@ -78,7 +84,7 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 // margin: columns left out on each side (0 copies whole rows, which go as one block).
-void BM_Copy(benchmark::State& state, int form, int32_t margin) {
+void BM_Copy(benchmark::State& state, RowForm form, int32_t margin) {
     BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), false, 1);
     Frame dst = randomFrame(width(state), height(state), false, 2);
@@ -91,7 +97,37 @@ void BM_Copy(benchmark::State& state, int form, int32_t margin) {
     state.SetBytesProcessed(state.iterations() * int64_t(w) * src.height * 4);
 }
 
-void BM_KeyCopyAlpha(benchmark::State& state, int form) {
+// Between frames whose alpha flags differ: every pixel gets alpha 0xFF.
+void BM_CopyOpaque(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = randomFrame(width(state), height(state), false, 1);
+    Frame dst = randomFrame(width(state), height(state), true, 2);
+    for (auto _ : state) {
+        zelk::gfx::copyRect(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+// An opaque source with a share of pure-green key pixels.
+void BM_KeyCopyOpaque(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = randomFrame(width(state), height(state), false, 3);
+    Frame dst = randomFrame(width(state), height(state), false, 4);
+    auto* p = reinterpret_cast<uint32_t*>(src.pixels);
+    for (int64_t i = 0; i < int64_t(src.width) * src.height; i += 3)
+        p[i] = 0xFF00FF00u;
+    for (auto _ : state) {
+        zelk::gfx::keyCopy(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_KeyCopyAlpha(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
     BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), true, 3);
     Frame dst = randomFrame(width(state), height(state), false, 4);
@@ -102,12 +138,40 @@ void BM_KeyCopyAlpha(benchmark::State& state, int form) {
     countPixels(state);
 }
 
-void BM_BlendCopy(benchmark::State& state, int form) {
+void BM_BlendCopy(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
     BenchRuntime b(form);
     Frame src = randomFrame(width(state), height(state), false, 5);
     Frame dst = randomFrame(width(state), height(state), false, 6);
     for (auto _ : state) {
         zelk::gfx::crossFade(b.rt, dst, 0, 0, dst, 0, 0, src, 0, 0, src.width, src.height, 100);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+// blendcopy of a source with alpha into a frame without: the alpha scaled by the weight.
+void BM_BlendCopyAlpha(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = randomFrame(width(state), height(state), true, 5);
+    Frame dst = randomFrame(width(state), height(state), false, 6);
+    for (auto _ : state) {
+        zelk::gfx::crossFade(b.rt, dst, 0, 0, dst, 0, 0, src, 0, 0, src.width, src.height, 100);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+// acopy: the mix of two opaque frames into a third.
+void BM_FadeTwo(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame a = randomFrame(width(state), height(state), false, 5);
+    Frame c = randomFrame(width(state), height(state), false, 6);
+    Frame dst = randomFrame(width(state), height(state), false, 7);
+    for (auto _ : state) {
+        zelk::gfx::crossFade(b.rt, dst, 0, 0, a, 0, 0, c, 0, 0, a.width, a.height, 100);
         benchmark::ClobberMemory();
     }
     countPixels(state);
@@ -161,22 +225,38 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Copy, whole, 2, 0)->Name("copy/copy whole rows")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Copy, inner, 2, 8)
+// Every form of each operation, fastest first.
+#define ZELK_FORMS(fn, label, ...)                                                             \
+    BENCHMARK_CAPTURE(fn, avx512, RowForm::Avx512 __VA_OPT__(, ) __VA_ARGS__)                  \
+        ->Name(label " AVX-512")                                                               \
+        ->Apply(sizes);                                                                        \
+    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2 __VA_OPT__(, ) __VA_ARGS__)                      \
+        ->Name(label " AVX2")                                                                  \
+        ->Apply(sizes);                                                                        \
+    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2 __VA_OPT__(, ) __VA_ARGS__)                      \
+        ->Name(label " SSE2")                                                                  \
+        ->Apply(sizes);                                                                        \
+    BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar __VA_OPT__(, ) __VA_ARGS__)                  \
+        ->Name(label " scalar")                                                                \
+        ->Apply(sizes)
+
+// Frames with the same flags copy raw bytes, the same in every form.
+BENCHMARK_CAPTURE(BM_Copy, whole, RowForm::Avx512, 0)->Name("copy/copy whole rows")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Copy, inner, RowForm::Avx512, 8)
     ->Name("copy/copy rows less 8 columns each side")
     ->Apply(sizes);
+ZELK_FORMS(BM_CopyOpaque, "copy/into a frame with alpha");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
 #endif
-BENCHMARK_CAPTURE(BM_KeyCopyAlpha, avx2, 2)->Name("ccopy/alpha onto opaque AVX2")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_KeyCopyAlpha, sse2, 1)->Name("ccopy/alpha onto opaque SSE2")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_KeyCopyAlpha, scalar, 0)->Name("ccopy/alpha onto opaque scalar")->Apply(sizes);
+ZELK_FORMS(BM_KeyCopyAlpha, "ccopy/alpha onto opaque");
+ZELK_FORMS(BM_KeyCopyOpaque, "ccopy/green key");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOver)->Name("ccopy/pixman OVER (reference)")->Apply(sizes);
 #endif
-BENCHMARK_CAPTURE(BM_BlendCopy, avx2, 2)->Name("blendcopy/weight 100 AVX2")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BlendCopy, sse2, 1)->Name("blendcopy/weight 100 SSE2")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_BlendCopy, scalar, 0)->Name("blendcopy/weight 100 scalar")->Apply(sizes);
+ZELK_FORMS(BM_BlendCopy, "blendcopy/weight 100");
+ZELK_FORMS(BM_BlendCopyAlpha, "blendcopy/alpha source weight 100");
+ZELK_FORMS(BM_FadeTwo, "acopy/three frames weight 100");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverMask)->Name("blendcopy/pixman OVER constant mask (reference)")->Apply(sizes);
 #endif

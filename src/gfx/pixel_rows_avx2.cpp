@@ -5,8 +5,8 @@
 #define ZELK_AVX2 __attribute__((target("avx2")))
 #endif
 
-// AVX2 forms of the blending row kernels: the SSE2 arithmetic (see
-// pixel_rows_sse2.cpp) on eight pixels at a time.  Compiled for AVX2 whatever the
+// AVX2 forms of the row kernels: the SSE2 arithmetic (see pixel_rows_sse2.cpp) on
+// eight pixels at a time.  Compiled for AVX2 whatever the
 // build's flags and used only when the processor reports AVX2.  The 256-bit unpack
 // and pack instructions work within each 128-bit half, and pack undoes unpack there,
 // so the pixel order is kept.
@@ -59,23 +59,51 @@ bool available() {
     return __builtin_cpu_supports("avx2");
 }
 
-ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+ZELK_AVX2 int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store(dst + i, _mm256_or_si256(load(src + i), alpha));
+    return i;
+}
+
+ZELK_AVX2 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i s = load(src + i), d = load(dst + i);
-        __m256i down = _mm256_subs_epu8(d, s);
-        __m256i diff = _mm256_or_si256(_mm256_subs_epu8(s, d), down);
-        __m256i aLo = broadcastAlpha(_mm256_unpacklo_epi8(s, zero()));
-        __m256i aHi = broadcastAlpha(_mm256_unpackhi_epi8(s, zero()));
-        __m256i qLo = div255(_mm256_mullo_epi16(aLo, _mm256_unpacklo_epi8(diff, zero())));
-        __m256i qHi = div255(_mm256_mullo_epi16(aHi, _mm256_unpackhi_epi8(diff, zero())));
-        __m256i q = _mm256_packus_epi16(qLo, qHi);
-        __m256i rising = _mm256_cmpeq_epi8(down, zero());
-        __m256i mixed = select(rising, _mm256_adds_epu8(d, q), _mm256_subs_epu8(d, q));
-        mixed = _mm256_or_si256(mixed, alphaMask);
-        __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), zero());
-        store(dst + i, select(clear, d, mixed));
+        const __m256i s = load(src + i), d = load(dst + i);
+        store(dst + i, select(colourIs(s, 0x00FF00), d, s));
+    }
+    return i;
+}
+
+ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
+    // The arithmetic of the SSE2 form (see pixel_rows_sse2.cpp): q = floor(a * |s - d| /
+    // 255) from one high multiply of |s - d| * 257 by (a << 8) | 1.  The factor's bytes
+    // are gathered with one byte shuffle from (s & 0xFF000000) | 0x00010000.
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i one = _mm256_set1_epi32(0x00010000);
+    const __m256i pickLo = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
+    const __m256i pickHi = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = load(src + i), d = load(dst + i);
+        const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
+        const __m256i diff = _mm256_or_si256(up, down);
+        const __m256i factor = _mm256_or_si256(_mm256_and_si256(s, alphaMask), one);
+        const __m256i qLo = _mm256_srli_epi16(
+            _mm256_mulhi_epu16(_mm256_unpacklo_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickLo)),
+            8);
+        const __m256i qHi = _mm256_srli_epi16(
+            _mm256_mulhi_epu16(_mm256_unpackhi_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickHi)),
+            8);
+        const __m256i q = _mm256_packus_epi16(qLo, qHi);
+        const __m256i falling = _mm256_cmpeq_epi8(up, zero()); // s <= d: step down
+        const __m256i mixed =
+            _mm256_add_epi8(d, _mm256_sub_epi8(_mm256_xor_si256(q, falling), falling));
+        const __m256i opaque = _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero()), alphaMask);
+        store(dst + i, _mm256_or_si256(mixed, opaque));
     }
     return i;
 }
@@ -132,6 +160,12 @@ ZELK_AVX2 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32
 
 bool available() {
     return false;
+}
+int32_t opaque(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
+}
+int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) {
+    return 0;
 }
 int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) {
     return 0;

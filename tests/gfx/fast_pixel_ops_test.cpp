@@ -1,12 +1,15 @@
 // The fast (SIMD) forms of the hot copies against their scalar forms: random frames of
 // odd sizes, clipped and overlapping rectangles, alphas 0, 128, 255 and others, colour
-// keys; the results must be the same bytes.
+// keys, and every pair of channel values at every alpha for the alpha blend; the
+// results must be the same bytes.
 
 #include "gfx_fixture.h"
 
+#include "gfx/blend_table.h"
 #include "gfx/copy_ops.h"
 #include "gfx/pixel_rows.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -14,6 +17,15 @@ namespace zelk::test {
 namespace {
 
 using gfx::Frame;
+using gfx::rows::RowForm;
+
+// The SIMD forms this processor runs.
+std::vector<RowForm> fastForms() {
+    std::vector<RowForm> forms;
+    for (RowForm f : {RowForm::Sse2, RowForm::Avx2, RowForm::Avx512})
+        if (f <= gfx::rows::bestRowForm()) forms.push_back(f);
+    return forms;
+}
 
 class FastPixelOps : public GfxTest {
   protected:
@@ -64,8 +76,8 @@ class FastPixelOps : public GfxTest {
 
     using Operation = std::function<void(Runtime&, Frame& src, Frame& dst)>;
 
-    // Runs op with the scalar forms, then with each fast form (SSE2, and AVX2 where the
-    // processor has it) on identical frames - the same frame as source and destination
+    // Runs op with the scalar forms, then with each fast form the processor has (SSE2,
+    // AVX2, AVX-512) on identical frames - the same frame as source and destination
     // when `sameFrame` - and compares.
     void compare(const char* name, int32_t srcMode, int32_t dstMode, bool sameFrame,
                  const Operation& op) {
@@ -77,23 +89,20 @@ class FastPixelOps : public GfxTest {
                 src.hasAlpha = srcMode == 2, dst.hasAlpha = dstMode == 2;
                 randomise(src);
                 randomise(dst);
-                auto run = [&](bool fast, bool avx2) {
+                auto run = [&](RowForm form) {
                     auto s = clone(src), d = clone(dst);
-                    gfx().fastPixelOps = fast;
-                    gfx().avx2PixelOps = avx2;
+                    gfx::rows::usePixelForms(gfx(), form);
                     if (sameFrame)
                         op(t.rt, *d, *d);
                     else
                         op(t.rt, *s, *d);
                     return d;
                 };
-                auto reference = run(false, false);
-                ASSERT_EQ(firstDifference(*reference, *run(true, false)), "")
-                    << name << " (SSE2) on " << w << " x " << h;
-                if (gfx::rows::avx2::available()) {
-                    ASSERT_EQ(firstDifference(*reference, *run(true, true)), "")
-                        << name << " (AVX2) on " << w << " x " << h;
-                }
+                auto reference = run(RowForm::Scalar);
+                for (RowForm form : fastForms())
+                    ASSERT_EQ(firstDifference(*reference, *run(form)), "")
+                        << name << " (" << gfx::rows::rowFormName(form) << ") on " << w << " x "
+                        << h;
             }
         }
     }
@@ -121,6 +130,31 @@ TEST_F(FastPixelOps, KeyCopyMatches) {
                 compare("ccopy", sm, same ? sm : dm, same, [&](Runtime& rt, Frame& s, Frame& d) {
                     gfx::keyCopy(rt, s, r.sx, r.sy, d, r.dx, r.dy, r.w, r.h);
                 });
+}
+
+// Every source and destination channel value at every alpha, through each form's row
+// kernel: pixel j of row r pairs source channel r with destination channel j.
+TEST_F(FastPixelOps, AlphaOverOpaqueMatchesForEveryChannelPairAndAlpha) {
+    const int32_t* table = gfx::blendTable(gfx());
+    std::vector<uint32_t> src(256), dst(256), plain(256), fast(256);
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t r = 0; r < 256; ++r) {
+            for (uint32_t j = 0; j < 256; ++j) {
+                src[j] = a << 24 | r * 0x010101u;
+                dst[j] = (j * 0x01010101u) ^ 0x5A000000u;
+            }
+            plain = dst;
+            gfx::rows::alphaOverOpaque(RowForm::Scalar, plain.data(), src.data(), 256, table);
+            for (RowForm form : fastForms()) {
+                fast = dst;
+                gfx::rows::alphaOverOpaque(form, fast.data(), src.data(), 256, table);
+                const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+                ASSERT_TRUE(diff.first == plain.end())
+                    << gfx::rows::rowFormName(form) << ": alpha " << a << ", source " << r
+                    << ", destination " << (diff.first - plain.begin()) << std::hex
+                    << ": scalar " << *diff.first << " fast " << *diff.second;
+            }
+        }
 }
 
 TEST_F(FastPixelOps, CrossFadeMatchesForEveryWeightAndMmxSetting) {
