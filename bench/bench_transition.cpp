@@ -1,9 +1,10 @@
 // The masked cross-fade (acmcopy) in both forms the MMX switch chooses - the packed
-// table form, and the paired form in plain C++ and with SSE2 - and the rotation copy
-// (copyrot) in plain C++ and with SSE2, on 640 x 480 frames, beside a plain memcpy of the same
-// 32-bit pixels. Items are pixels: the items/s column reads as pixels per second.
+// table form and the paired form, each in plain C++ and with SIMD - on 640 x 480 frames,
+// beside a plain memcpy of the same 32-bit pixels.  Items are pixels: the items/s column
+// reads as pixels per second.
 #include "gfx/geometric_ops.h"
 #include "gfx/gfx_state.h"
+#include "gfx/pixel_rows.h"
 #include "gfx/transition_ops.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
@@ -20,6 +21,7 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
 using zelk::gfx::Frame;
+using zelk::gfx::rows::RowForm;
 
 // A runtime with the gfx subsystem (tables, switches) over the headless platform.
 struct BenchRuntime {
@@ -72,25 +74,5 @@ BENCHMARK_CAPTURE(maskFadeBench, paired, true, false)
     ->Name("acmcopy, MMX switch on (paired form, scalar)");
 BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, true)
     ->Name("acmcopy, MMX switch on (paired form, SSE2)");
-
-void rotateBench(benchmark::State& state, float angle, float scale, bool fast) {
-    BenchRuntime b;
-    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
-    Frame src = randomFrame(32, 7), dst = randomFrame(32, 8);
-    for (auto _ : state) {
-        zelk::gfx::rotateCopy(b.rt, src, 0, 0, kWidth * scale, kHeight * scale, dst, 0, 0, kWidth,
-                              kHeight, angle);
-        benchmark::DoNotOptimize(dst.pixels);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-    state.SetBytesProcessed(state.iterations() * kPixels * 4);
-}
-BENCHMARK_CAPTURE(rotateBench, unrotated, 0.0f, 1.0f, false)->Name("copyrot, angle 0 (scalar)");
-BENCHMARK_CAPTURE(rotateBench, unrotatedSse2, 0.0f, 1.0f, true)->Name("copyrot, angle 0 (SSE2)");
-BENCHMARK_CAPTURE(rotateBench, rotated, 0.5f, 0.8f, false)
-    ->Name("copyrot, angle 0.5, scale 0.8 (scalar)");
-BENCHMARK_CAPTURE(rotateBench, rotatedSse2, 0.5f, 0.8f, true)
-    ->Name("copyrot, angle 0.5, scale 0.8 (SSE2)");
 
 } // namespace

@@ -107,4 +107,12 @@ void fadeAlpha(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n, int3
     scalar::fadeAlpha(dst + done, src + done, n - done, weight);
 }
 
+void blendKeep(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n) {
+    int32_t done = form == RowForm::Avx512 ? avx512::blendKeep(dst, src, n)
+                   : form == RowForm::Avx2 ? avx2::blendKeep(dst, src, n)
+                   : form == RowForm::Sse2 ? sse2::blendKeep(dst, src, n)
+                                           : 0;
+    scalar::blendKeep(dst + done, src + done, n - done);
+}
+
 } // namespace zelk::gfx::rows

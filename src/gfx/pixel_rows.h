@@ -63,6 +63,11 @@ void fadeTwo(RowForm form, uint32_t* dst, const uint32_t* a, const uint32_t* b, 
 // scaled alpha as the top byte (256 wraps to 0: the colour stored with alpha 0).
 void fadeAlpha(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 
+// Each source pixel blended over the destination by its own alpha, as plotPixelKeep
+// does: alpha 0 leaves the pixel, any other alpha a gives per channel
+// (c * a + d * (255 - a)) / 255 with the destination's alpha byte kept.
+void blendKeep(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n);
+
 // The forms themselves.  The SIMD forms handle whole groups of 4 (SSE2), 8 (AVX2) or
 // 16 (AVX-512) pixels and return how many pixels they did; the dispatcher finishes with
 // the scalar form (or the next narrower one).
@@ -74,6 +79,7 @@ void fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 void fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
              bool mixAlpha);
 void fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+void blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace scalar
 
 namespace sse2 {
@@ -84,6 +90,7 @@ int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
                 bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace sse2
 
 namespace avx2 {
@@ -95,6 +102,7 @@ int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
                 bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx2
 
 // AVX-512 (F and BW) forms.
@@ -107,6 +115,7 @@ int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
                 bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx512
 
 } // namespace zelk::gfx::rows

@@ -156,6 +156,26 @@ ZELK_AVX2 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32
     return i;
 }
 
+ZELK_AVX2 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i c = load(src + i), d = load(dst + i);
+        __m256i cLo = _mm256_unpacklo_epi8(c, zero()), cHi = _mm256_unpackhi_epi8(c, zero());
+        __m256i dLo = _mm256_unpacklo_epi8(d, zero()), dHi = _mm256_unpackhi_epi8(d, zero());
+        __m256i aLo = broadcastAlpha(cLo), aHi = broadcastAlpha(cHi);
+        __m256i lo = div255(_mm256_add_epi16(_mm256_mullo_epi16(cLo, aLo),
+                                             _mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
+        __m256i hi = div255(_mm256_add_epi16(_mm256_mullo_epi16(cHi, aHi),
+                                             _mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
+        __m256i mixed = select(alphaMask, d, _mm256_packus_epi16(lo, hi));
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(c, alphaMask), zero());
+        store(dst + i, select(clear, d, mixed));
+    }
+    return i;
+}
+
 #else
 
 bool available() {
@@ -177,6 +197,9 @@ int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, b
     return 0;
 }
 int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
+int32_t blendKeep(uint32_t*, const uint32_t*, int32_t) {
     return 0;
 }
 

@@ -168,6 +168,26 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
     return i;
 }
 
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i c = load(src + i), d = load(dst + i);
+        __m128i cLo = _mm_unpacklo_epi8(c, zero()), cHi = _mm_unpackhi_epi8(c, zero());
+        __m128i dLo = _mm_unpacklo_epi8(d, zero()), dHi = _mm_unpackhi_epi8(d, zero());
+        __m128i aLo = broadcastAlpha(cLo), aHi = broadcastAlpha(cHi);
+        __m128i lo = div255(_mm_add_epi16(_mm_mullo_epi16(cLo, aLo),
+                                          _mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo))));
+        __m128i hi = div255(_mm_add_epi16(_mm_mullo_epi16(cHi, aHi),
+                                          _mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi))));
+        __m128i mixed = select(alphaMask, d, _mm_packus_epi16(lo, hi));
+        __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(c, alphaMask), zero());
+        store(dst + i, select(clear, d, mixed));
+    }
+    return i;
+}
+
 #else
 
 // Without SSE2 every pixel is left to the scalar forms.
@@ -187,6 +207,9 @@ int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, b
     return 0;
 }
 int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) {
+    return 0;
+}
+int32_t blendKeep(uint32_t*, const uint32_t*, int32_t) {
     return 0;
 }
 

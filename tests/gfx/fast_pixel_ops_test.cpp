@@ -7,6 +7,7 @@
 
 #include "gfx/blend_table.h"
 #include "gfx/copy_ops.h"
+#include "gfx/geometric_ops.h"
 #include "gfx/pixel_rows.h"
 
 #include <algorithm>
@@ -133,28 +134,70 @@ TEST_F(FastPixelOps, KeyCopyMatches) {
 }
 
 // Every source and destination channel value at every alpha, through each form's row
-// kernel: pixel j of row r pairs source channel r with destination channel j.
-TEST_F(FastPixelOps, AlphaOverOpaqueMatchesForEveryChannelPairAndAlpha) {
+// kernels that blend by the source alpha: pixel j of row r pairs source channel r with
+// destination channel j.
+TEST_F(FastPixelOps, AlphaBlendRowsMatchForEveryChannelPairAndAlpha) {
     const int32_t* table = gfx::blendTable(gfx());
+    using Kernel = std::function<void(RowForm, uint32_t*, const uint32_t*, int32_t)>;
+    const std::pair<const char*, Kernel> kernels[] = {
+        {"alphaOverOpaque",
+         [&](RowForm f, uint32_t* d, const uint32_t* s, int32_t n) {
+             gfx::rows::alphaOverOpaque(f, d, s, n, table);
+         }},
+        {"blendKeep", gfx::rows::blendKeep},
+    };
     std::vector<uint32_t> src(256), dst(256), plain(256), fast(256);
-    for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t r = 0; r < 256; ++r) {
-            for (uint32_t j = 0; j < 256; ++j) {
-                src[j] = a << 24 | r * 0x010101u;
-                dst[j] = (j * 0x01010101u) ^ 0x5A000000u;
+    for (const auto& [name, kernel] : kernels)
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t r = 0; r < 256; ++r) {
+                for (uint32_t j = 0; j < 256; ++j) {
+                    src[j] = a << 24 | r * 0x010101u;
+                    dst[j] = (j * 0x01010101u) ^ 0x5A000000u;
+                }
+                plain = dst;
+                kernel(RowForm::Scalar, plain.data(), src.data(), 256);
+                for (RowForm form : fastForms()) {
+                    fast = dst;
+                    kernel(form, fast.data(), src.data(), 256);
+                    const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+                    ASSERT_TRUE(diff.first == plain.end())
+                        << name << " " << gfx::rows::rowFormName(form) << ": alpha " << a
+                        << ", source " << r << ", destination " << (diff.first - plain.begin())
+                        << std::hex << ": scalar " << *diff.first << " fast " << *diff.second;
+                }
             }
-            plain = dst;
-            gfx::rows::alphaOverOpaque(RowForm::Scalar, plain.data(), src.data(), 256, table);
-            for (RowForm form : fastForms()) {
-                fast = dst;
-                gfx::rows::alphaOverOpaque(form, fast.data(), src.data(), 256, table);
-                const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
-                ASSERT_TRUE(diff.first == plain.end())
-                    << gfx::rows::rowFormName(form) << ": alpha " << a << ", source " << r
-                    << ", destination " << (diff.first - plain.begin()) << std::hex
-                    << ": scalar " << *diff.first << " fast " << *diff.second;
-            }
-        }
+}
+
+// Nearest-neighbour scaling in every direction and ratio, clipped on every side, raw and
+// blended (a source with alpha onto a frame without), between two frames and within
+// one (which the fast forms leave to the scalar form).
+TEST_F(FastPixelOps, ZoomCopyMatchesForRandomGeometry) {
+    auto between = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % uint32_t(hi - lo + 1)); };
+    for (int trial = 0; trial < 300; ++trial) {
+        Frame src, dst;
+        gfx::allocateFrameStorage(src, between(1, 70), between(1, 12), 32);
+        gfx::allocateFrameStorage(dst, between(1, 90), between(1, 12), 32);
+        src.hasAlpha = trial % 3 == 0, dst.hasAlpha = trial % 5 == 0;
+        randomise(src);
+        randomise(dst);
+        const bool same = trial % 7 == 0;
+        int32_t dw = between(-100, 100), dh = between(-15, 15);
+        const int32_t dx = between(-20, 100), dy = between(-5, 15);
+        const int32_t sx = between(-10, 70), sy = between(-3, 12);
+        const int32_t sw = between(-30, 80), sh = between(-5, 14);
+        if (dw == 0) dw = 1;
+        auto run = [&](RowForm form) {
+            auto s = clone(src), d = clone(dst);
+            gfx::rows::usePixelForms(gfx(), form);
+            gfx::zoomCopy(t.rt, *d, dx, dy, dw, dh, same ? *d : *s, sx, sy, sw, sh);
+            return d;
+        };
+        auto reference = run(RowForm::Scalar);
+        for (RowForm form : fastForms())
+            ASSERT_EQ(firstDifference(*reference, *run(form)), "")
+                << gfx::rows::rowFormName(form) << " trial " << trial << ": " << dx << "," << dy
+                << " " << dw << "x" << dh << " from " << sx << "," << sy << " " << sw << "x" << sh;
+    }
 }
 
 TEST_F(FastPixelOps, CrossFadeMatchesForEveryWeightAndMmxSetting) {

@@ -1,0 +1,101 @@
+// The geometric copies the compositor and scripts use most - copyrot (rotateCopy) and
+// zcopy (zoomCopy) - on 640 x 480 destinations, in each of their forms: the scalar form
+// (the readable reference), the SSE2 rotation row, and the AVX2 rows.  Items are
+// destination pixels: the items/s column reads as pixels per second.
+#include "gfx/geometric_ops.h"
+#include "gfx/gfx_state.h"
+#include "gfx/pixel_rows.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_ui.h"
+#include "vm/runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+
+using zelk::gfx::Frame;
+using zelk::gfx::rows::RowForm;
+
+// A runtime with the gfx subsystem held to one form of the pixel operations.
+struct BenchRuntime {
+    zelk::platform::ManualClock clock;
+    zelk::platform::HeadlessUi ui{nullptr};
+    zelk::platform::HeadlessInput input;
+    zelk::Runtime rt{zelk::platform::Platform{&clock, &ui, &input}};
+    explicit BenchRuntime(RowForm form) {
+        zelk::gfx::attachGfx(rt);
+        zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(rt), form);
+    }
+};
+
+// False (and the benchmark marked as skipped) when the processor lacks the form.
+bool formRuns(benchmark::State& state, RowForm form) {
+    if (form <= zelk::gfx::rows::bestRowForm()) return true;
+    state.SkipWithError("the processor lacks this instruction set");
+    return false;
+}
+
+Frame randomFrame(int32_t w, int32_t h, bool alpha, uint32_t seed) {
+    Frame f;
+    zelk::gfx::allocateFrameStorage(f, w, h, 32);
+    f.hasAlpha = alpha ? 1 : 0;
+    std::mt19937 rng(seed);
+    auto* p = reinterpret_cast<uint32_t*>(f.pixels);
+    for (int64_t i = 0; i < int64_t(w) * h; ++i)
+        p[i] = rng();
+    return f;
+}
+
+void countPixels(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    state.SetBytesProcessed(state.iterations() * kPixels * 4);
+}
+
+// The whole 640 x 480 source rotated by angle and scaled by scale onto the destination.
+void BM_Rotate(benchmark::State& state, RowForm form, float angle, float scale) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = randomFrame(kWidth, kHeight, false, 7), dst = randomFrame(kWidth, kHeight, false, 8);
+    for (auto _ : state) {
+        zelk::gfx::rotateCopy(b.rt, src, 0, 0, kWidth * scale, kHeight * scale, dst, 0, 0, kWidth,
+                              kHeight, angle);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+// A sw x sh source scaled onto the whole destination (mirrored when `mirror`); a source
+// with alpha is blended over the opaque destination.
+void BM_Zoom(benchmark::State& state, RowForm form, int32_t sw, int32_t sh, bool mirror,
+             bool alpha) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = randomFrame(sw, sh, alpha, 9), dst = randomFrame(kWidth, kHeight, false, 10);
+    for (auto _ : state) {
+        if (mirror)
+            zelk::gfx::zoomCopy(b.rt, dst, kWidth, 0, -kWidth, kHeight, src, 0, 0, sw, sh);
+        else
+            zelk::gfx::zoomCopy(b.rt, dst, 0, 0, kWidth, kHeight, src, 0, 0, sw, sh);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+#define ZELK_GEOMETRIC_FORMS(fn, label, ...)                                                   \
+    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2, __VA_ARGS__)->Name(label " (AVX2)");            \
+    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2, __VA_ARGS__)->Name(label " (SSE2)");            \
+    BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar, __VA_ARGS__)->Name(label " (scalar)")
+
+ZELK_GEOMETRIC_FORMS(BM_Rotate, "copyrot/angle 0", 0.0f, 1.0f);
+ZELK_GEOMETRIC_FORMS(BM_Rotate, "copyrot/angle 0.5, scale 0.8", 0.5f, 0.8f);
+ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/enlarge 1.5", 427, 320, false, false);
+ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/shrink 1.5", 960, 720, false, false);
+ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/mirror", kWidth, kHeight, true, false);
+ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/enlarge 1.5, alpha source", 427, 320, false, true);
+
+} // namespace
