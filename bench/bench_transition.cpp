@@ -53,11 +53,15 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Name("memcpy of 640x480x4 bytes (reference)");
 
-// mmx: the switch; fast: the SIMD form of the paired arithmetic.
-void maskFadeBench(benchmark::State& state, bool mmx, bool fast) {
+// mmx: the switch; form: the instruction set the rows may use.
+void maskFadeBench(benchmark::State& state, bool mmx, RowForm form) {
+    if (form > zelk::gfx::rows::bestRowForm()) {
+        state.SkipWithError("the processor lacks this instruction set");
+        return;
+    }
     BenchRuntime b;
     b.rt.env.mmx = mmx ? 1 : 0;
-    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
+    zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(b.rt), form);
     Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5);
     Frame dst = randomFrame(32, 6);
     for (auto _ : state) {
@@ -69,10 +73,15 @@ void maskFadeBench(benchmark::State& state, bool mmx, bool fast) {
     state.SetItemsProcessed(state.iterations() * kPixels);
     state.SetBytesProcessed(state.iterations() * kPixels * 4);
 }
-BENCHMARK_CAPTURE(maskFadeBench, table, false, false)->Name("acmcopy, MMX switch off (table form)");
-BENCHMARK_CAPTURE(maskFadeBench, paired, true, false)
-    ->Name("acmcopy, MMX switch on (paired form, scalar)");
-BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, true)
+BENCHMARK_CAPTURE(maskFadeBench, tableAvx2, false, RowForm::Avx2)
+    ->Name("acmcopy, MMX switch off (table form, AVX2)");
+BENCHMARK_CAPTURE(maskFadeBench, tableSse2, false, RowForm::Sse2)
+    ->Name("acmcopy, MMX switch off (table form, SSE2)");
+BENCHMARK_CAPTURE(maskFadeBench, table, false, RowForm::Scalar)
+    ->Name("acmcopy, MMX switch off (table form, scalar)");
+BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, RowForm::Sse2)
     ->Name("acmcopy, MMX switch on (paired form, SSE2)");
+BENCHMARK_CAPTURE(maskFadeBench, paired, true, RowForm::Scalar)
+    ->Name("acmcopy, MMX switch on (paired form, scalar)");
 
 } // namespace
