@@ -225,11 +225,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
-// Every form of each operation, fastest first.
-#define ZELK_FORMS(fn, label, ...)                                                             \
-    BENCHMARK_CAPTURE(fn, avx512, RowForm::Avx512 __VA_OPT__(, ) __VA_ARGS__)                  \
-        ->Name(label " AVX-512")                                                               \
-        ->Apply(sizes);                                                                        \
+// Every form of each operation, fastest first (ZELK_FORMS_AVX2: operations without an
+// AVX-512 form).
+#define ZELK_FORMS_AVX2(fn, label, ...)                                                        \
     BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2 __VA_OPT__(, ) __VA_ARGS__)                      \
         ->Name(label " AVX2")                                                                  \
         ->Apply(sizes);                                                                        \
@@ -239,13 +237,18 @@ BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
     BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar __VA_OPT__(, ) __VA_ARGS__)                  \
         ->Name(label " scalar")                                                                \
         ->Apply(sizes)
+#define ZELK_FORMS(fn, label, ...)                                                             \
+    BENCHMARK_CAPTURE(fn, avx512, RowForm::Avx512 __VA_OPT__(, ) __VA_ARGS__)                  \
+        ->Name(label " AVX-512")                                                               \
+        ->Apply(sizes);                                                                        \
+    ZELK_FORMS_AVX2(fn, label __VA_OPT__(, ) __VA_ARGS__)
 
 // Frames with the same flags copy raw bytes, the same in every form.
 BENCHMARK_CAPTURE(BM_Copy, whole, RowForm::Avx512, 0)->Name("copy/copy whole rows")->Apply(sizes);
 BENCHMARK_CAPTURE(BM_Copy, inner, RowForm::Avx512, 8)
     ->Name("copy/copy rows less 8 columns each side")
     ->Apply(sizes);
-ZELK_FORMS(BM_CopyOpaque, "copy/into a frame with alpha");
+ZELK_FORMS_AVX2(BM_CopyOpaque, "copy/into a frame with alpha");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
 #endif

@@ -58,8 +58,7 @@ RowForm pixelFormsFromEnvironment() {
 }
 
 void opaque(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n) {
-    int32_t done = form == RowForm::Avx512 ? avx512::opaque(dst, src, n)
-                   : form == RowForm::Avx2 ? avx2::opaque(dst, src, n)
+    int32_t done = form >= RowForm::Avx2   ? avx2::opaque(dst, src, n)
                    : form == RowForm::Sse2 ? sse2::opaque(dst, src, n)
                                            : 0;
     scalar::opaque(dst + done, src + done, n - done);

@@ -105,10 +105,10 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx2
 
-// AVX-512 (F and BW) forms.
+// AVX-512 (F and BW) forms, where they pay: the opaque copy, limited by memory, is no
+// faster than its AVX2 form and has none.
 namespace avx512 {
 bool available();
-int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);

@@ -141,18 +141,6 @@ bool available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
 
-ZELK_AVX512 int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        store(dst + i, _mm512_or_si512(load(src + i), alpha));
-    if (i < n) {
-        const __mmask16 k = firstLanes(n - i);
-        store(k, dst + i, _mm512_or_si512(load(k, src + i), alpha));
-    }
-    return n;
-}
-
 ZELK_AVX512 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
     int32_t i = 0;
     for (; i + 16 <= n; i += 16)
@@ -225,9 +213,6 @@ ZELK_AVX512 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n) {
 
 bool available() {
     return false;
-}
-int32_t opaque(uint32_t*, const uint32_t*, int32_t) {
-    return 0;
 }
 int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) {
     return 0;
