@@ -11,7 +11,9 @@
 #include "gfx/pixel_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <random>
 
 namespace zelk::test {
@@ -108,6 +110,42 @@ class FastPixelOps : public GfxTest {
         }
     }
 };
+
+// ZELK_NO_SIMD and ZELK_SIMD choose the form; the switches never ask for more than the
+// processor has.
+TEST_F(FastPixelOps, FormsChosenFromTheEnvironment) {
+    struct Case {
+        const char* noSimd;
+        const char* simd;
+        RowForm want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, RowForm::Avx512}, {"1", nullptr, RowForm::Scalar},
+        {"0", nullptr, RowForm::Avx512},     {"", "sse2", RowForm::Sse2},
+        {nullptr, "avx2", RowForm::Avx2},    {nullptr, "scalar", RowForm::Scalar},
+        {"1", "avx512", RowForm::Scalar},    {nullptr, "SSE2 please", RowForm::Avx512},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    const char* oldNoSimd = std::getenv("ZELK_NO_SIMD");
+    const char* oldSimd = std::getenv("ZELK_SIMD");
+    const std::string savedNoSimd = oldNoSimd ? oldNoSimd : "", savedSimd = oldSimd ? oldSimd : "";
+    for (const Case& c : cases) {
+        set("ZELK_NO_SIMD", c.noSimd);
+        set("ZELK_SIMD", c.simd);
+        EXPECT_EQ(gfx::rows::pixelFormsFromEnvironment(), c.want)
+            << (c.noSimd ? c.noSimd : "-") << " " << (c.simd ? c.simd : "-");
+        gfx::rows::usePixelForms(gfx(), c.want);
+        const RowForm chosen = gfx::rows::rowForm(gfx());
+        EXPECT_EQ(chosen, std::min(c.want, gfx::rows::bestRowForm()));
+    }
+    set("ZELK_NO_SIMD", oldNoSimd ? savedNoSimd.c_str() : nullptr);
+    set("ZELK_SIMD", oldSimd ? savedSimd.c_str() : nullptr);
+}
 
 // Rectangles: whole, clipped on every side, and shifted (overlapping in one frame).
 struct Rect {
