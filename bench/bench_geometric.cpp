@@ -1,7 +1,9 @@
 // The geometric copies the compositor and scripts use most - copyrot (rotateCopy) and
 // zcopy (zoomCopy) - on 640 x 480 destinations, in each of their forms: the scalar form
-// (the readable reference), the SSE2 rotation row, and the AVX2 rows.  Items are
-// destination pixels: the items/s column reads as pixels per second.
+// (the readable reference; for zcopy the form before the fast rows), the SSE2 rows (for
+// copyrot the form before the AVX2 row), the AVX2 rows, and for the blending zcopy the
+// AVX-512 blend.  Items are destination pixels: the items/s column reads as pixels per
+// second.
 #include "gfx/geometric_ops.h"
 #include "gfx/gfx_state.h"
 #include "gfx/pixel_rows.h"
@@ -96,6 +98,8 @@ ZELK_GEOMETRIC_FORMS(BM_Rotate, "copyrot/angle 0.5, scale 0.8", 0.5f, 0.8f);
 ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/enlarge 1.5", 427, 320, false, false);
 ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/shrink 1.5", 960, 720, false, false);
 ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/mirror", kWidth, kHeight, true, false);
+BENCHMARK_CAPTURE(BM_Zoom, avx512, RowForm::Avx512, 427, 320, false, true)
+    ->Name("zcopy/enlarge 1.5, alpha source (AVX-512)");
 ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/enlarge 1.5, alpha source", 427, 320, false, true);
 
 } // namespace
