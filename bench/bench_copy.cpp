@@ -1,5 +1,6 @@
 // The hot copies the compositor uses - copy (copyRect), ccopy (keyCopy) of a frame with
-// alpha onto an opaque frame and of a keyed one, blendcopy and acopy (crossFade) - at
+// alpha onto an opaque frame (alphas at random, and a sheet of sprites) and of a keyed
+// one, blendcopy and acopy (crossFade) - at
 // 640 x 480 and 1280 x 720, in each of their forms (AVX-512, AVX2, SSE2, scalar), beside
 // the comparable pixman operations (SRC, OVER, OVER with a constant mask) and memcpy of
 // the same bytes.  A form the processor lacks is reported as skipped.
@@ -13,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -45,7 +48,8 @@ bool formRuns(benchmark::State& state, RowForm form) {
 }
 
 // Random colours; with `alpha`, alphas spread over 0-255 with a share of 0 and 255
-// as in sprite pictures (transparent surroundings, opaque inside, soft edges).
+// as in sprite pictures (transparent surroundings, opaque inside, soft edges), pixel by
+// pixel at random: the hardest case for any shortcut over runs of equal alpha.
 Frame randomFrame(int32_t w, int32_t h, bool alpha, uint32_t seed) {
     Frame f;
     zelk::gfx::allocateFrameStorage(f, w, h, 32);
@@ -58,6 +62,21 @@ Frame randomFrame(int32_t w, int32_t h, bool alpha, uint32_t seed) {
         uint32_t a = !alpha ? 0xFF : r == 0 ? 0 : r == 1 ? 0xFF : rng() & 0xFF;
         p[i] = v | a << 24;
     }
+    return f;
+}
+
+// Sprite pictures laid out as a sheet: in each 96 x 96 cell an opaque disc of radius 36
+// whose alpha falls to 0 over the next 4 pixels, transparent around it; random colours.
+Frame spriteFrame(int32_t w, int32_t h, uint32_t seed) {
+    Frame f = randomFrame(w, h, true, seed);
+    auto* p = reinterpret_cast<uint32_t*>(f.pixels);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const double dx = x % 96 - 47.5, dy = y % 96 - 47.5;
+            const double edge = std::clamp((40.0 - std::sqrt(dx * dx + dy * dy)) / 4.0, 0.0, 1.0);
+            uint32_t& v = p[int64_t(y) * w + x];
+            v = (v & 0x00FFFFFF) | static_cast<uint32_t>(edge * 255) << 24;
+        }
     return f;
 }
 
@@ -138,6 +157,18 @@ void BM_KeyCopyAlpha(benchmark::State& state, RowForm form) {
     countPixels(state);
 }
 
+void BM_KeyCopySprites(benchmark::State& state, RowForm form) {
+    if (!formRuns(state, form)) return;
+    BenchRuntime b(form);
+    Frame src = spriteFrame(width(state), height(state), 3);
+    Frame dst = randomFrame(width(state), height(state), false, 4);
+    for (auto _ : state) {
+        zelk::gfx::keyCopy(b.rt, src, 0, 0, dst, 0, 0, src.width, src.height);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
 void BM_BlendCopy(benchmark::State& state, RowForm form) {
     if (!formRuns(state, form)) return;
     BenchRuntime b(form);
@@ -178,11 +209,16 @@ void BM_FadeTwo(benchmark::State& state, RowForm form) {
 }
 
 #if ZELK_HAVE_PIXMAN
-// op on whole images; `premultiplied` turns the source's straight alpha into
-// pixman's premultiplied form first, `maskAlpha` >= 0 adds a constant mask.
-void pixmanBench(benchmark::State& state, pixman_op_t op, bool sourceAlpha, int maskAlpha) {
+// op on whole images; a source with alpha (sprites: the sheet of spriteFrame) turns its
+// straight alpha into pixman's premultiplied form first; `maskAlpha` >= 0 adds a
+// constant mask.
+enum class Source { Opaque, RandomAlpha, Sprites };
+void pixmanBench(benchmark::State& state, pixman_op_t op, Source source, int maskAlpha) {
     const int32_t w = width(state), h = height(state);
-    Frame srcFrame = randomFrame(w, h, sourceAlpha, 7), dstFrame = randomFrame(w, h, false, 8);
+    Frame srcFrame = source == Source::Sprites ? spriteFrame(w, h, 7)
+                                               : randomFrame(w, h, source != Source::Opaque, 7);
+    Frame dstFrame = randomFrame(w, h, false, 8);
+    const bool sourceAlpha = source != Source::Opaque;
     auto* s = reinterpret_cast<uint32_t*>(srcFrame.pixels);
     if (sourceAlpha)
         for (int64_t i = 0; i < int64_t(w) * h; ++i) {
@@ -210,13 +246,16 @@ void pixmanBench(benchmark::State& state, pixman_op_t op, bool sourceAlpha, int 
     countPixels(state);
 }
 void BM_PixmanSrc(benchmark::State& s) {
-    pixmanBench(s, PIXMAN_OP_SRC, false, -1);
+    pixmanBench(s, PIXMAN_OP_SRC, Source::Opaque, -1);
 }
 void BM_PixmanOver(benchmark::State& s) {
-    pixmanBench(s, PIXMAN_OP_OVER, true, -1);
+    pixmanBench(s, PIXMAN_OP_OVER, Source::RandomAlpha, -1);
+}
+void BM_PixmanOverSprites(benchmark::State& s) {
+    pixmanBench(s, PIXMAN_OP_OVER, Source::Sprites, -1);
 }
 void BM_PixmanOverMask(benchmark::State& s) {
-    pixmanBench(s, PIXMAN_OP_OVER, false, 100);
+    pixmanBench(s, PIXMAN_OP_OVER, Source::Opaque, 100);
 }
 #endif
 
@@ -256,6 +295,10 @@ ZELK_FORMS(BM_KeyCopyAlpha, "ccopy/alpha onto opaque");
 ZELK_FORMS(BM_KeyCopyOpaque, "ccopy/green key");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOver)->Name("ccopy/pixman OVER (reference)")->Apply(sizes);
+#endif
+ZELK_FORMS(BM_KeyCopySprites, "ccopy/alpha sprites onto opaque");
+#if ZELK_HAVE_PIXMAN
+BENCHMARK(BM_PixmanOverSprites)->Name("ccopy/pixman OVER sprites (reference)")->Apply(sizes);
 #endif
 ZELK_FORMS(BM_BlendCopy, "blendcopy/weight 100");
 ZELK_FORMS(BM_BlendCopyAlpha, "blendcopy/alpha source weight 100");

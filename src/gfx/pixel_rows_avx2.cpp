@@ -76,7 +76,7 @@ ZELK_AVX2 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
     return i;
 }
 
-ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
+ZELK_AVX2 inline __m256i alphaOverEight(__m256i s, __m256i d) {
     // The arithmetic of the SSE2 form (see pixel_rows_sse2.cpp): q = floor(a * |s - d| /
     // 255) from one high multiply of |s - d| * 257 by (a << 8) | 1.  The factor's bytes
     // are gathered with one byte shuffle from (s & 0xFF000000) | 0x00010000.
@@ -86,25 +86,50 @@ ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n)
         _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
     const __m256i pickHi = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = load(src + i), d = load(dst + i);
-        const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
-        const __m256i diff = _mm256_or_si256(up, down);
-        const __m256i factor = _mm256_or_si256(_mm256_and_si256(s, alphaMask), one);
-        const __m256i qLo = _mm256_srli_epi16(
-            _mm256_mulhi_epu16(_mm256_unpacklo_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickLo)),
-            8);
-        const __m256i qHi = _mm256_srli_epi16(
-            _mm256_mulhi_epu16(_mm256_unpackhi_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickHi)),
-            8);
-        const __m256i q = _mm256_packus_epi16(qLo, qHi);
-        const __m256i falling = _mm256_cmpeq_epi8(up, zero()); // s <= d: step down
-        const __m256i mixed =
-            _mm256_add_epi8(d, _mm256_sub_epi8(_mm256_xor_si256(q, falling), falling));
-        const __m256i opaque = _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero()), alphaMask);
-        store(dst + i, _mm256_or_si256(mixed, opaque));
+    const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
+    const __m256i diff = _mm256_or_si256(up, down);
+    const __m256i factor = _mm256_or_si256(_mm256_and_si256(s, alphaMask), one);
+    const __m256i qLo = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickLo)), 8);
+    const __m256i qHi = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickHi)), 8);
+    const __m256i q = _mm256_packus_epi16(qLo, qHi);
+    const __m256i falling = _mm256_cmpeq_epi8(up, zero()); // s <= d: step down
+    const __m256i mixed = _mm256_add_epi8(d, _mm256_sub_epi8(_mm256_xor_si256(q, falling), falling));
+    const __m256i opaque = _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero()), alphaMask);
+    return _mm256_or_si256(mixed, opaque);
+}
+
+ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
+    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic, the test
+    // made ever more rarely where it keeps failing (see the SSE2 form).
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int32_t i = 0, wait = 0, misses = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i s0 = load(src + i), s1 = load(src + i + 8);
+        if (wait == 0) {
+            if (_mm256_testz_si256(_mm256_or_si256(s0, s1), alphaMask)) {
+                misses = 0;
+                continue;
+            }
+            if (_mm256_testc_si256(_mm256_and_si256(s0, s1), alphaMask)) {
+                store(dst + i, s0);
+                store(dst + i + 8, s1);
+                misses = 0;
+                continue;
+            }
+            misses += misses < 3;
+            wait = (1 << misses) - 1;
+        } else {
+            --wait;
+        }
+        const __m256i a = alphaOverEight(s0, load(dst + i));
+        const __m256i b = alphaOverEight(s1, load(dst + i + 8));
+        store(dst + i, a);
+        store(dst + i + 8, b);
     }
+    for (; i + 8 <= n; i += 8)
+        store(dst + i, alphaOverEight(load(src + i), load(dst + i)));
     return i;
 }
 

@@ -153,9 +153,30 @@ ZELK_AVX512 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
 }
 
 ZELK_AVX512 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        store(dst + i, alphaOverGroup(load(src + i), load(dst + i)));
+    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic, the test
+    // made ever more rarely where it keeps failing (see the SSE2 form).
+    const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i colour = _mm512_set1_epi32(0x00FFFFFF), ones = _mm512_set1_epi32(-1);
+    int32_t i = 0, wait = 0, misses = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i s = load(src + i);
+        if (wait == 0) {
+            if (_mm512_test_epi32_mask(s, alphaMask) == 0) {
+                misses = 0;
+                continue;
+            }
+            if (_mm512_cmpeq_epi32_mask(_mm512_or_si512(s, colour), ones) == 0xFFFF) {
+                store(dst + i, s);
+                misses = 0;
+                continue;
+            }
+            misses += misses < 3;
+            wait = (1 << misses) - 1;
+        } else {
+            --wait;
+        }
+        store(dst + i, alphaOverGroup(s, load(dst + i)));
+    }
     if (i < n) {
         const __mmask16 k = firstLanes(n - i);
         store(k, dst + i, alphaOverGroup(load(k, src + i), load(k, dst + i)));

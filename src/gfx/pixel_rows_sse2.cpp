@@ -106,10 +106,35 @@ int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     // floor(a * |s - d| / 255) for every pair of bytes.  Alpha 0 gives q = 0 in every
     // byte, alpha included, which leaves the pixel as it was; any other alpha sets the
     // alpha byte to 0xFF.
-    int32_t i = 0;
+    //
+    // Eight wholly transparent pixels (a sprite's surroundings) leave the destination and
+    // eight wholly opaque ones (its inside) are copied, without the arithmetic.  Where
+    // that test keeps failing (alphas that change from pixel to pixel) it is made ever
+    // more rarely, at most every eighth group, so that it costs little there.
+    int32_t i = 0, wait = 0, misses = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i a = alphaOverFour(load(src + i), load(dst + i));
-        const __m128i b = alphaOverFour(load(src + i + 4), load(dst + i + 4));
+        const __m128i s0 = load(src + i), s1 = load(src + i + 4);
+        if (wait == 0) {
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero()));
+            if ((clear & 0x8888) == 0x8888) {
+                misses = 0;
+                continue;
+            }
+            const int full =
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(s0, s1), _mm_set1_epi8(-1)));
+            if ((full & 0x8888) == 0x8888) {
+                store(dst + i, s0);
+                store(dst + i + 4, s1);
+                misses = 0;
+                continue;
+            }
+            misses += misses < 3;
+            wait = (1 << misses) - 1;
+        } else {
+            --wait;
+        }
+        const __m128i a = alphaOverFour(s0, load(dst + i));
+        const __m128i b = alphaOverFour(s1, load(dst + i + 4));
         store(dst + i, a);
         store(dst + i + 4, b);
     }

@@ -206,6 +206,36 @@ TEST_F(FastPixelOps, AlphaBlendRowsMatchForEveryChannelPairAndAlpha) {
             }
 }
 
+// Rows of sprite-like runs - transparent, opaque and changing alphas of random lengths -
+// through the shortcuts the fast forms take over runs of equal alpha, and back.
+TEST_F(FastPixelOps, AlphaOverOpaqueMatchesOnRunsOfEqualAlpha) {
+    const int32_t* table = gfx::blendTable(gfx());
+    for (int trial = 0; trial < 200; ++trial) {
+        const int32_t n = 1 + static_cast<int32_t>(rng() % 300);
+        std::vector<uint32_t> src, dst(n), plain, fast;
+        while (static_cast<int32_t>(src.size()) < n) {
+            const uint32_t kind = rng() % 3, run = 1 + rng() % 40;
+            for (uint32_t k = 0; k < run; ++k) {
+                const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng() & 0xFF;
+                src.push_back(a << 24 | (rng() & 0xFFFFFF));
+            }
+        }
+        for (uint32_t& d : dst)
+            d = rng();
+        plain = dst;
+        gfx::rows::alphaOverOpaque(RowForm::Scalar, plain.data(), src.data(), n, table);
+        for (RowForm form : fastForms()) {
+            fast = dst;
+            gfx::rows::alphaOverOpaque(form, fast.data(), src.data(), n, table);
+            const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+            ASSERT_TRUE(diff.first == plain.end())
+                << gfx::rows::rowFormName(form) << ", width " << n << ": first difference at "
+                << (diff.first - plain.begin()) << std::hex << ": scalar " << *diff.first
+                << " fast " << *diff.second;
+        }
+    }
+}
+
 // Nearest-neighbour scaling in every direction and ratio, clipped on every side, raw and
 // blended (a source with alpha onto a frame without), between two frames and within
 // one (which the fast forms leave to the scalar form).
