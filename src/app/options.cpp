@@ -23,6 +23,8 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
+           "                      the settings, Direct3D unless they say otherwise)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -41,7 +43,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -51,6 +53,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"backend", required_argument, nullptr, kBackend},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -87,6 +90,12 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         case kScale:
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
+            break;
+        case kBackend:
+            if (!std::strcmp(optarg, "gdi")) out.backend = BackendChoice::Gdi;
+            else if (!std::strcmp(optarg, "directdraw")) out.backend = BackendChoice::DirectDraw;
+            else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
+            else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
