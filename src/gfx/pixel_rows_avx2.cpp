@@ -101,8 +101,9 @@ ZELK_AVX2 inline __m256i alphaOverEight(__m256i s, __m256i d) {
 }
 
 ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic, the test
-    // made ever more rarely where it keeps failing (see the SSE2 form).
+    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic; after eight
+    // groups in a row that fail the test only every sixteenth is tested (see the SSE2
+    // form).
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int32_t i = 0, wait = 0, misses = 0;
     for (; i + 16 <= n; i += 16) {
@@ -118,8 +119,7 @@ ZELK_AVX2 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n)
                 misses = 0;
                 continue;
             }
-            misses += misses < 3;
-            wait = (1 << misses) - 1;
+            wait = ++misses >= 8 ? 15 : 0;
         } else {
             --wait;
         }

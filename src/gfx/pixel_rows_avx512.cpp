@@ -153,8 +153,9 @@ ZELK_AVX512 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
 }
 
 ZELK_AVX512 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
-    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic, the test
-    // made ever more rarely where it keeps failing (see the SSE2 form).
+    // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic; after eight
+    // groups in a row that fail the test only every sixteenth is tested (see the SSE2
+    // form).
     const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     const __m512i colour = _mm512_set1_epi32(0x00FFFFFF), ones = _mm512_set1_epi32(-1);
     int32_t i = 0, wait = 0, misses = 0;
@@ -170,8 +171,7 @@ ZELK_AVX512 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t 
                 misses = 0;
                 continue;
             }
-            misses += misses < 3;
-            wait = (1 << misses) - 1;
+            wait = ++misses >= 8 ? 15 : 0;
         } else {
             --wait;
         }

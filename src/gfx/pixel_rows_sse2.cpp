@@ -108,9 +108,9 @@ int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     // alpha byte to 0xFF.
     //
     // Eight wholly transparent pixels (a sprite's surroundings) leave the destination and
-    // eight wholly opaque ones (its inside) are copied, without the arithmetic.  Where
-    // that test keeps failing (alphas that change from pixel to pixel) it is made ever
-    // more rarely, at most every eighth group, so that it costs little there.
+    // eight wholly opaque ones (its inside) are copied, without the arithmetic.  After
+    // eight groups in a row that fail that test (alphas that change from pixel to pixel)
+    // only every sixteenth group is tested, so that it costs little there.
     int32_t i = 0, wait = 0, misses = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i s0 = load(src + i), s1 = load(src + i + 4);
@@ -128,8 +128,7 @@ int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
                 misses = 0;
                 continue;
             }
-            misses += misses < 3;
-            wait = (1 << misses) - 1;
+            wait = ++misses >= 8 ? 15 : 0;
         } else {
             --wait;
         }

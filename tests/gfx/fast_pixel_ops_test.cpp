@@ -211,10 +211,10 @@ TEST_F(FastPixelOps, AlphaBlendRowsMatchForEveryChannelPairAndAlpha) {
 TEST_F(FastPixelOps, AlphaOverOpaqueMatchesOnRunsOfEqualAlpha) {
     const int32_t* table = gfx::blendTable(gfx());
     for (int trial = 0; trial < 200; ++trial) {
-        const int32_t n = 1 + static_cast<int32_t>(rng() % 300);
+        const int32_t n = 1 + static_cast<int32_t>(rng() % 600);
         std::vector<uint32_t> src, dst(n), plain, fast;
         while (static_cast<int32_t>(src.size()) < n) {
-            const uint32_t kind = rng() % 3, run = 1 + rng() % 40;
+            const uint32_t kind = rng() % 3, run = 1 + rng() % (kind == 2 ? 150 : 40);
             for (uint32_t k = 0; k < run; ++k) {
                 const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : rng() & 0xFF;
                 src.push_back(a << 24 | (rng() & 0xFFFFFF));
