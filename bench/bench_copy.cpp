@@ -300,9 +300,9 @@ ZELK_FORMS(BM_KeyCopySprites, "ccopy/alpha sprites onto opaque");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverSprites)->Name("ccopy/pixman OVER sprites (reference)")->Apply(sizes);
 #endif
-ZELK_FORMS(BM_BlendCopy, "blendcopy/weight 100");
+ZELK_FORMS_AVX2(BM_BlendCopy, "blendcopy/weight 100");
 ZELK_FORMS(BM_BlendCopyAlpha, "blendcopy/alpha source weight 100");
-ZELK_FORMS(BM_FadeTwo, "acopy/three frames weight 100");
+ZELK_FORMS_AVX2(BM_FadeTwo, "acopy/three frames weight 100");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverMask)->Name("blendcopy/pixman OVER constant mask (reference)")->Apply(sizes);
 #endif

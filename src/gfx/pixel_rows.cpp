@@ -82,8 +82,7 @@ void alphaOverOpaque(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n
 }
 
 void fadeKeyed(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
-    int32_t done = form == RowForm::Avx512 ? avx512::fadeKeyed(dst, src, n, weight)
-                   : form == RowForm::Avx2 ? avx2::fadeKeyed(dst, src, n, weight)
+    int32_t done = form >= RowForm::Avx2   ? avx2::fadeKeyed(dst, src, n, weight)
                    : form == RowForm::Sse2 ? sse2::fadeKeyed(dst, src, n, weight)
                                            : 0;
     scalar::fadeKeyed(dst + done, src + done, n - done, weight);
@@ -91,8 +90,7 @@ void fadeKeyed(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n, int3
 
 void fadeTwo(RowForm form, uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
              int32_t weight, bool mixAlpha) {
-    int32_t done = form == RowForm::Avx512 ? avx512::fadeTwo(dst, a, b, n, weight, mixAlpha)
-                   : form == RowForm::Avx2 ? avx2::fadeTwo(dst, a, b, n, weight, mixAlpha)
+    int32_t done = form >= RowForm::Avx2   ? avx2::fadeTwo(dst, a, b, n, weight, mixAlpha)
                    : form == RowForm::Sse2 ? sse2::fadeTwo(dst, a, b, n, weight, mixAlpha)
                                            : 0;
     scalar::fadeTwo(dst + done, a + done, b + done, n - done, weight, mixAlpha);

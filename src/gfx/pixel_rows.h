@@ -105,15 +105,13 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx2
 
-// AVX-512 (F and BW) forms, where they pay: the opaque copy, limited by memory, is no
-// faster than its AVX2 form and has none.
+// AVX-512 (F and BW) forms, where they pay: the opaque copy and the weighted mixes of
+// opaque pixels (fadeKeyed, fadeTwo), limited by memory, measured no faster than their
+// AVX2 forms and have none.
 namespace avx512 {
 bool available();
 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n);
-int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
-int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
-                bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx512

@@ -47,14 +47,6 @@ ZELK_AVX512 inline __mmask16 colourIsNot(__m512i v, uint32_t key) {
     return _mm512_cmpneq_epi32_mask(_mm512_and_si512(v, _mm512_set1_epi32(0x00FFFFFF)),
                                     _mm512_set1_epi32(static_cast<int>(key)));
 }
-// (a * wa + b * wb) >> 8 per channel, wa + wb = 256.
-ZELK_AVX512 inline __m512i mix256(__m512i a, __m512i b, __m512i wa, __m512i wb) {
-    __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(a, zero()), wa),
-                                  _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero()), wb));
-    __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(a, zero()), wa),
-                                  _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero()), wb));
-    return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
-}
 
 // Sixteen pixels of each kernel: the new destination pixels from source s (and a, b) and
 // old destination d.  Whole groups are loaded and stored plainly, the last partial
@@ -86,19 +78,6 @@ ZELK_AVX512 inline __m512i alphaOverGroup(__m512i s, __m512i d) {
     const __mmask64 falling = _mm512_cmpeq_epi8_mask(up, zero());
     const __m512i mixed = _mm512_mask_sub_epi8(_mm512_add_epi8(d, q), falling, d, q);
     return _mm512_mask_or_epi32(mixed, _mm512_test_epi32_mask(s, alphaMask), mixed, alphaMask);
-}
-
-ZELK_AVX512 inline __m512i fadeKeyedGroup(__m512i u, __m512i d, int32_t weight) {
-    const __m512i wu = _mm512_set1_epi16(static_cast<int16_t>(weight));
-    const __m512i wd = _mm512_set1_epi16(static_cast<int16_t>(256 - weight));
-    const __m512i mixed = _mm512_and_si512(mix256(d, u, wd, wu), _mm512_set1_epi32(0x00FFFFFF));
-    return _mm512_mask_mov_epi32(d, colourIsNot(u, 0x0000FF), mixed);
-}
-
-ZELK_AVX512 inline __m512i fadeTwoGroup(__m512i a, __m512i b, int32_t weight, bool mixAlpha) {
-    const __m512i wb = _mm512_set1_epi16(static_cast<int16_t>(weight));
-    const __m512i wa = _mm512_set1_epi16(static_cast<int16_t>(256 - weight));
-    return _mm512_and_si512(mix256(a, b, wa, wb), _mm512_set1_epi32(mixAlpha ? -1 : 0x00FFFFFF));
 }
 
 ZELK_AVX512 inline __m512i fadeAlphaGroup(__m512i u, __m512i d, int32_t weight) {
@@ -184,29 +163,6 @@ ZELK_AVX512 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t 
     return n;
 }
 
-ZELK_AVX512 int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        store(dst + i, fadeKeyedGroup(load(src + i), load(dst + i), weight));
-    if (i < n) {
-        const __mmask16 k = firstLanes(n - i);
-        store(k, dst + i, fadeKeyedGroup(load(k, src + i), load(k, dst + i), weight));
-    }
-    return n;
-}
-
-ZELK_AVX512 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n,
-                            int32_t weight, bool mixAlpha) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        store(dst + i, fadeTwoGroup(load(a + i), load(b + i), weight, mixAlpha));
-    if (i < n) {
-        const __mmask16 k = firstLanes(n - i);
-        store(k, dst + i, fadeTwoGroup(load(k, a + i), load(k, b + i), weight, mixAlpha));
-    }
-    return n;
-}
-
 ZELK_AVX512 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     if (weight > 255) return 0; // a scaled alpha of 256 is left to the scalar form
     int32_t i = 0;
@@ -239,12 +195,6 @@ int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) {
     return 0;
 }
 int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) {
-    return 0;
-}
-int32_t fadeKeyed(uint32_t*, const uint32_t*, int32_t, int32_t) {
-    return 0;
-}
-int32_t fadeTwo(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int32_t, bool) {
     return 0;
 }
 int32_t fadeAlpha(uint32_t*, const uint32_t*, int32_t, int32_t) {
