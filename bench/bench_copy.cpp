@@ -266,20 +266,20 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Memcpy)->Name("copy/memcpy (reference)")->Apply(sizes);
 // Every form of each operation, fastest first (ZELK_FORMS_AVX2: operations without an
 // AVX-512 form).
-#define ZELK_FORMS_AVX2(fn, label, ...)                                                        \
-    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2 __VA_OPT__(, ) __VA_ARGS__)                      \
-        ->Name(label " AVX2")                                                                  \
-        ->Apply(sizes);                                                                        \
-    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2 __VA_OPT__(, ) __VA_ARGS__)                      \
-        ->Name(label " SSE2")                                                                  \
-        ->Apply(sizes);                                                                        \
-    BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar __VA_OPT__(, ) __VA_ARGS__)                  \
-        ->Name(label " scalar")                                                                \
+#define ZELK_FORMS_AVX2(fn, label, ...)                                                            \
+    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2 __VA_OPT__(, ) __VA_ARGS__)                          \
+        ->Name(label " AVX2")                                                                      \
+        ->Apply(sizes);                                                                            \
+    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2 __VA_OPT__(, ) __VA_ARGS__)                          \
+        ->Name(label " SSE2")                                                                      \
+        ->Apply(sizes);                                                                            \
+    BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar __VA_OPT__(, ) __VA_ARGS__)                      \
+        ->Name(label " scalar")                                                                    \
         ->Apply(sizes)
-#define ZELK_FORMS(fn, label, ...)                                                             \
-    BENCHMARK_CAPTURE(fn, avx512, RowForm::Avx512 __VA_OPT__(, ) __VA_ARGS__)                  \
-        ->Name(label " AVX-512")                                                               \
-        ->Apply(sizes);                                                                        \
+#define ZELK_FORMS(fn, label, ...)                                                                 \
+    BENCHMARK_CAPTURE(fn, avx512, RowForm::Avx512 __VA_OPT__(, ) __VA_ARGS__)                      \
+        ->Name(label " AVX-512")                                                                   \
+        ->Apply(sizes);                                                                            \
     ZELK_FORMS_AVX2(fn, label __VA_OPT__(, ) __VA_ARGS__)
 
 // Frames with the same flags copy raw bytes, the same in every form.

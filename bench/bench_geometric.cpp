@@ -62,7 +62,8 @@ void countPixels(benchmark::State& state) {
 void BM_Rotate(benchmark::State& state, RowForm form, float angle, float scale) {
     if (!formRuns(state, form)) return;
     BenchRuntime b(form);
-    Frame src = randomFrame(kWidth, kHeight, false, 7), dst = randomFrame(kWidth, kHeight, false, 8);
+    Frame src = randomFrame(kWidth, kHeight, false, 7),
+          dst = randomFrame(kWidth, kHeight, false, 8);
     for (auto _ : state) {
         zelk::gfx::rotateCopy(b.rt, src, 0, 0, kWidth * scale, kHeight * scale, dst, 0, 0, kWidth,
                               kHeight, angle);
@@ -88,9 +89,9 @@ void BM_Zoom(benchmark::State& state, RowForm form, int32_t sw, int32_t sh, bool
     countPixels(state);
 }
 
-#define ZELK_GEOMETRIC_FORMS(fn, label, ...)                                                   \
-    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2, __VA_ARGS__)->Name(label " (AVX2)");            \
-    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2, __VA_ARGS__)->Name(label " (SSE2)");            \
+#define ZELK_GEOMETRIC_FORMS(fn, label, ...)                                                       \
+    BENCHMARK_CAPTURE(fn, avx2, RowForm::Avx2, __VA_ARGS__)->Name(label " (AVX2)");                \
+    BENCHMARK_CAPTURE(fn, sse2, RowForm::Sse2, __VA_ARGS__)->Name(label " (SSE2)");                \
     BENCHMARK_CAPTURE(fn, scalar, RowForm::Scalar, __VA_ARGS__)->Name(label " (scalar)")
 
 ZELK_GEOMETRIC_FORMS(BM_Rotate, "copyrot/angle 0", 0.0f, 1.0f);

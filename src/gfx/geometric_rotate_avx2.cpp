@@ -36,17 +36,17 @@ ZELK_AVX2 inline __m256i neighbourPairs(const uint32_t* base, const int32_t* at)
 // pairs' bytes are regrouped channel by channel (alpha dropped), and one multiply-add
 // of unsigned bytes by the weight bytes (16 - fx, fx) sums each channel's two products.
 ZELK_AVX2 inline __m256i horizontal(__m256i pairs, __m256i weights) {
-    const __m256i byChannel = _mm256_setr_epi8(
-        0, 4, 1, 5, 2, 6, -1, -1, 8, 12, 9, 13, 10, 14, -1, -1, // samples 0, 1
-        0, 4, 1, 5, 2, 6, -1, -1, 8, 12, 9, 13, 10, 14, -1, -1); // samples 2, 3
+    const __m256i byChannel =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, -1, -1, 8, 12, 9, 13, 10, 14, -1, -1,  // samples 0, 1
+                         0, 4, 1, 5, 2, 6, -1, -1, 8, 12, 9, 13, 10, 14, -1, -1); // samples 2, 3
     return _mm256_maddubs_epi16(_mm256_shuffle_epi8(pairs, byChannel), weights);
 }
 
 // The weights of samples 0-3 (first = 0) or 4-7 (first = 4) of v, a 32-bit weight
 // pattern per sample, repeated over the sample's 64-bit element.
 ZELK_AVX2 inline __m256i spread(__m256i v, int first) {
-    const __m256i pick = _mm256_add_epi32(_mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3),
-                                          _mm256_set1_epi32(first));
+    const __m256i pick =
+        _mm256_add_epi32(_mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), _mm256_set1_epi32(first));
     return _mm256_permutevar8x32_epi32(v, pick);
 }
 
@@ -94,7 +94,8 @@ ZELK_AVX2 void rotateSpan(uint32_t* out, const RotationSource& src, int64_t X, i
                 8);
         };
         // Packing leaves samples 0, 1, 4, 5, 2, 3, 6, 7; the permutation restores them.
-        const __m256i pixels = _mm256_packus_epi16(blend(upperA, lowerA, 0), blend(upperB, lowerB, 4));
+        const __m256i pixels =
+            _mm256_packus_epi16(blend(upperA, lowerA, 0), blend(upperB, lowerB, 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_permute4x64_epi64(pixels, _MM_SHUFFLE(3, 1, 2, 0)));
         vx = _mm256_add_epi32(vx, groupX);

@@ -24,8 +24,8 @@ void keepWithin(SampleSpan& span, int64_t v, int64_t step, int64_t lo, int64_t h
 
 } // namespace
 
-SampleSpan insideSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
-                      int64_t stepY, int64_t n) {
+SampleSpan insideSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX, int64_t stepY,
+                      int64_t n) {
     SampleSpan span{0, n};
     if (src.width < 2 || src.height < 2) return {};
     keepWithin(span, X, stepX, 0, (src.width - 1) * 2048 - 1);

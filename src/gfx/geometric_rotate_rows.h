@@ -59,7 +59,7 @@ void rotateRow32Avx2(uint32_t* out, const RotationSource& src, int64_t X, int64_
                      int64_t stepY, int64_t n);
 
 using RotationRow = void (*)(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
-                            int64_t stepX, int64_t stepY, int64_t n);
+                             int64_t stepX, int64_t stepY, int64_t n);
 // The row of a form: scalar, SSE2, or AVX2 (also for the AVX-512 form).
 inline RotationRow rotationRowFor(rows::RowForm form) {
     switch (form) {
@@ -80,8 +80,8 @@ inline RotationRow rotationRowFor(rows::RowForm form) {
 struct SampleSpan {
     int64_t first = 0, last = 0;
 };
-SampleSpan insideSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
-                      int64_t stepY, int64_t n);
+SampleSpan insideSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX, int64_t stepY,
+                      int64_t n);
 // The samples with at least one neighbour inside the source (-1 <= X >> 11 <= width - 1,
 // the same for Y); every other sample is 0.
 SampleSpan touchingSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,

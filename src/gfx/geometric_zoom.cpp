@@ -107,7 +107,8 @@ bool zoomRows(Runtime& rt, const Mirrored& m, Frame& dst, const Frame& src) {
     // Source columns move monotonically, so those outside the source (-1, skipped) lie
     // at the ends of the row.
     auto& source = cols.source;
-    const auto inside = std::find_if(source.begin(), source.end(), [](int32_t c) { return c >= 0; });
+    const auto inside =
+        std::find_if(source.begin(), source.end(), [](int32_t c) { return c >= 0; });
     cols.first += inside - source.begin();
     source.erase(source.begin(), inside);
     while (!source.empty() && source.back() < 0)

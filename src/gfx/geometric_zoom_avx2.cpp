@@ -22,7 +22,8 @@ ZELK_AVX2 void ZoomRowPlan::copyAvx2(uint32_t* out, const uint32_t* in) const {
         switch (kind_[g]) {
         case Group::OneLoad: {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permutevar8x32_epi32(v, lanes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                                _mm256_permutevar8x32_epi32(v, lanes));
             break;
         }
         case Group::TwoLoads: {

@@ -82,20 +82,23 @@ ZELK_AVX2 inline __m256i alphaOverEight(__m256i s, __m256i d) {
     // are gathered with one byte shuffle from (s & 0xFF000000) | 0x00010000.
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i one = _mm256_set1_epi32(0x00010000);
-    const __m256i pickLo = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
+    const __m256i pickLo =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
     const __m256i pickHi = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
     const __m256i up = _mm256_subs_epu8(s, d), down = _mm256_subs_epu8(d, s);
     const __m256i diff = _mm256_or_si256(up, down);
     const __m256i factor = _mm256_or_si256(_mm256_and_si256(s, alphaMask), one);
     const __m256i qLo = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickLo)), 8);
+        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickLo)),
+        8);
     const __m256i qHi = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickHi)), 8);
+        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(diff, diff), _mm256_shuffle_epi8(factor, pickHi)),
+        8);
     const __m256i q = _mm256_packus_epi16(qLo, qHi);
     const __m256i falling = _mm256_cmpeq_epi8(up, zero()); // s <= d: step down
-    const __m256i mixed = _mm256_add_epi8(d, _mm256_sub_epi8(_mm256_xor_si256(q, falling), falling));
+    const __m256i mixed =
+        _mm256_add_epi8(d, _mm256_sub_epi8(_mm256_xor_si256(q, falling), falling));
     const __m256i opaque = _mm256_andnot_si256(_mm256_cmpeq_epi8(s, zero()), alphaMask);
     return _mm256_or_si256(mixed, opaque);
 }

@@ -71,9 +71,11 @@ ZELK_AVX512 inline __m512i alphaOverGroup(__m512i s, __m512i d) {
     const __m512i factor =
         _mm512_ternarylogic_epi32(s, alphaMask, _mm512_set1_epi32(0x00010000), 0xEA);
     const __m512i qLo = _mm512_srli_epi16(
-        _mm512_mulhi_epu16(_mm512_unpacklo_epi8(diff, diff), _mm512_shuffle_epi8(factor, pickLo)), 8);
+        _mm512_mulhi_epu16(_mm512_unpacklo_epi8(diff, diff), _mm512_shuffle_epi8(factor, pickLo)),
+        8);
     const __m512i qHi = _mm512_srli_epi16(
-        _mm512_mulhi_epu16(_mm512_unpackhi_epi8(diff, diff), _mm512_shuffle_epi8(factor, pickHi)), 8);
+        _mm512_mulhi_epu16(_mm512_unpackhi_epi8(diff, diff), _mm512_shuffle_epi8(factor, pickHi)),
+        8);
     const __m512i q = _mm512_packus_epi16(qLo, qHi);
     const __mmask64 falling = _mm512_cmpeq_epi8_mask(up, zero());
     const __m512i mixed = _mm512_mask_sub_epi8(_mm512_add_epi8(d, q), falling, d, q);
@@ -87,10 +89,10 @@ ZELK_AVX512 inline __m512i fadeAlphaGroup(__m512i u, __m512i d, int32_t weight) 
     const __m512i dLo = _mm512_unpacklo_epi8(d, zero()), dHi = _mm512_unpackhi_epi8(d, zero());
     const __m512i aLo = div255(_mm512_mullo_epi16(broadcastAlpha(uLo), w));
     const __m512i aHi = div255(_mm512_mullo_epi16(broadcastAlpha(uHi), w));
-    const __m512i lo = div255(_mm512_add_epi16(_mm512_mullo_epi16(uLo, aLo),
-                                               _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
-    const __m512i hi = div255(_mm512_add_epi16(_mm512_mullo_epi16(uHi, aHi),
-                                               _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
+    const __m512i lo = div255(_mm512_add_epi16(
+        _mm512_mullo_epi16(uLo, aLo), _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
+    const __m512i hi = div255(_mm512_add_epi16(
+        _mm512_mullo_epi16(uHi, aHi), _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
     // Colour from the blend, alpha byte from d: alphaMask ? d : blend.
     const __m512i mixed = _mm512_ternarylogic_epi32(
         _mm512_set1_epi32(static_cast<int>(0xFF000000u)), d, _mm512_packus_epi16(lo, hi), 0xCA);
@@ -105,12 +107,13 @@ ZELK_AVX512 inline __m512i blendKeepGroup(__m512i c, __m512i d) {
     const __m512i cLo = _mm512_unpacklo_epi8(c, zero()), cHi = _mm512_unpackhi_epi8(c, zero());
     const __m512i dLo = _mm512_unpacklo_epi8(d, zero()), dHi = _mm512_unpackhi_epi8(d, zero());
     const __m512i aLo = broadcastAlpha(cLo), aHi = broadcastAlpha(cHi);
-    const __m512i lo = div255(_mm512_add_epi16(_mm512_mullo_epi16(cLo, aLo),
-                                               _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
-    const __m512i hi = div255(_mm512_add_epi16(_mm512_mullo_epi16(cHi, aHi),
-                                               _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
+    const __m512i lo = div255(_mm512_add_epi16(
+        _mm512_mullo_epi16(cLo, aLo), _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
+    const __m512i hi = div255(_mm512_add_epi16(
+        _mm512_mullo_epi16(cHi, aHi), _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
     // alphaMask ? d : blend, and d where the source alpha is 0.
-    const __m512i mixed = _mm512_ternarylogic_epi32(alphaMask, d, _mm512_packus_epi16(lo, hi), 0xCA);
+    const __m512i mixed =
+        _mm512_ternarylogic_epi32(alphaMask, d, _mm512_packus_epi16(lo, hi), 0xCA);
     return _mm512_mask_mov_epi32(d, _mm512_test_epi32_mask(c, alphaMask), mixed);
 }
 

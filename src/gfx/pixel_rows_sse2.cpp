@@ -91,8 +91,8 @@ inline __m128i alphaOverFour(__m128i s, __m128i d) {
     const __m128i q = _mm_packus_epi16(qLo, qHi);
     const __m128i falling = _mm_cmpeq_epi8(up, zero()); // s <= d: step down
     const __m128i mixed = _mm_add_epi8(d, _mm_sub_epi8(_mm_xor_si128(q, falling), falling));
-    const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(s, zero()),
-                                            _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    const __m128i opaque =
+        _mm_andnot_si128(_mm_cmpeq_epi8(s, zero()), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
     return _mm_or_si128(mixed, opaque);
 }
 

@@ -31,7 +31,8 @@ using FadeRow = void (*)(uint32_t*, const uint32_t*, const uint32_t*, const uint
                          const MaskWeights&);
 
 FadeRow chooseRow(const Runtime& rt, rows::RowForm form) {
-    if (rt.env.mmx) return form == rows::RowForm::Scalar ? maskFadeRowPaired : maskFadeRowPairedSse2;
+    if (rt.env.mmx)
+        return form == rows::RowForm::Scalar ? maskFadeRowPaired : maskFadeRowPairedSse2;
     switch (form) {
     case rows::RowForm::Scalar:
         return maskFadeRowTable;

@@ -18,7 +18,8 @@ namespace {
 // The weights u of sixteen mask bytes as 32-bit lanes: bytes 0-7 in lo, 8-15 in hi.
 template <bool Subtract>
 ZELK_AVX2 inline void lineWeights(__m128i m, const MaskLine& line, __m256i& lo, __m256i& hi) {
-    const __m256i t = _mm256_cvtepu8_epi16(_mm_add_epi8(m, _mm_set1_epi8(static_cast<char>(line.shift))));
+    const __m256i t =
+        _mm256_cvtepu8_epi16(_mm_add_epi8(m, _mm_set1_epi8(static_cast<char>(line.shift))));
     const __m256i offset = _mm256_set1_epi16(line.offset);
     __m256i v = Subtract ? _mm256_sub_epi16(offset, t) : _mm256_add_epi16(offset, t);
     v = _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), _mm256_set1_epi16(255));
@@ -49,7 +50,8 @@ ZELK_AVX2 int32_t tableRows(uint32_t* d, const uint32_t* p, const uint32_t* q, c
     int32_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m256i lo, hi;
-        lineWeights<Subtract>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), line, lo, hi);
+        lineWeights<Subtract>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), line, lo,
+                              hi);
         // Both groups are read before either is written (d may be p or q).
         const __m256i first = tableEight(pixels(p + i), pixels(q + i), lo);
         const __m256i second = tableEight(pixels(p + i + 8), pixels(q + i + 8), hi);

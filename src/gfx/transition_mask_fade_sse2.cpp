@@ -72,7 +72,8 @@ int32_t tableRows(uint32_t* d, const uint32_t* p, const uint32_t* q, const uint8
     int32_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i lo, hi;
-        lineWeights<Subtract>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), line, lo, hi);
+        lineWeights<Subtract>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)), line, lo,
+                              hi);
         const __m128i weights[4] = {_mm_unpacklo_epi16(lo, lo), _mm_unpackhi_epi16(lo, lo),
                                     _mm_unpacklo_epi16(hi, hi), _mm_unpackhi_epi16(hi, hi)};
         // All sixteen pixels are read before any is written (d may be p or q).

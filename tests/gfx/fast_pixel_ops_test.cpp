@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <string>
 #include <random>
+#include <string>
 
 namespace zelk::test {
 namespace {
@@ -178,10 +178,8 @@ TEST_F(FastPixelOps, AlphaBlendRowsMatchForEveryChannelPairAndAlpha) {
     const int32_t* table = gfx::blendTable(gfx());
     using Kernel = std::function<void(RowForm, uint32_t*, const uint32_t*, int32_t)>;
     const std::pair<const char*, Kernel> kernels[] = {
-        {"alphaOverOpaque",
-         [&](RowForm f, uint32_t* d, const uint32_t* s, int32_t n) {
-             gfx::rows::alphaOverOpaque(f, d, s, n, table);
-         }},
+        {"alphaOverOpaque", [&](RowForm f, uint32_t* d, const uint32_t* s,
+                                int32_t n) { gfx::rows::alphaOverOpaque(f, d, s, n, table); }},
         {"blendKeep", gfx::rows::blendKeep},
     };
     std::vector<uint32_t> src(256), dst(256), plain(256), fast(256);
@@ -240,7 +238,9 @@ TEST_F(FastPixelOps, AlphaOverOpaqueMatchesOnRunsOfEqualAlpha) {
 // blended (a source with alpha onto a frame without), between two frames and within
 // one (which the fast forms leave to the scalar form).
 TEST_F(FastPixelOps, ZoomCopyMatchesForRandomGeometry) {
-    auto between = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % uint32_t(hi - lo + 1)); };
+    auto between = [&](int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(rng() % uint32_t(hi - lo + 1));
+    };
     for (int trial = 0; trial < 300; ++trial) {
         Frame src, dst;
         gfx::allocateFrameStorage(src, between(1, 70), between(1, 12), 32);

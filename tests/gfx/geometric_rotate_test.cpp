@@ -154,9 +154,9 @@ TEST_F(Rotate, FastRowsMatchTheScalarForm) {
                 fastRows[form](fast.data(), source, X, Y, stepX, stepY, n);
                 const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
                 ASSERT_TRUE(diff.first == plain.end())
-                    << (form == 0 ? "SSE2 " : "AVX2 ") << w << "x" << h << ": first difference at pixel "
-                    << (diff.first - plain.begin()) << std::hex << " scalar " << *diff.first
-                    << " fast " << *diff.second;
+                    << (form == 0 ? "SSE2 " : "AVX2 ") << w << "x" << h
+                    << ": first difference at pixel " << (diff.first - plain.begin()) << std::hex
+                    << " scalar " << *diff.first << " fast " << *diff.second;
             }
         }
     }
@@ -174,7 +174,8 @@ TEST_F(Rotate, SampleSpansHoldExactlyTheSamplesTheySayTheyHold) {
         };
         for (int trial = 0; trial < 2000; ++trial) {
             const int64_t X = int64_t(rng() % 40000) - 10000, Y = int64_t(rng() % 30000) - 10000;
-            const int64_t stepX = int64_t(rng() % 6001) - 3000, stepY = int64_t(rng() % 6001) - 3000;
+            const int64_t stepX = int64_t(rng() % 6001) - 3000,
+                          stepY = int64_t(rng() % 6001) - 3000;
             const int64_t n = rng() % 30;
             const gfx::SampleSpan inside = gfx::insideSpan(source, X, Y, stepX, stepY, n);
             const gfx::SampleSpan touching = gfx::touchingSpan(source, X, Y, stepX, stepY, n);

@@ -186,11 +186,26 @@ TEST_F(MaskFade, ThirtyTwoBitMaskIsReadThroughItsLowByte) {
 // Rule parameters from the ordinary to the extreme, for the weight line and the rows.
 const int32_t kRules[][3] = {
     // base, shift, gain
-    {-30, 11, 2},         {0, 0, 1},           {-64, 0, 2},         {10, 3, 8},
-    {-255, 0, 8},         {32, -7, 8},         {100, 200, -3},      {-100, 5, -1},
-    {0, 0, 0},            {300, 0, 1},         {-300, 0, 1},        {511, 0, -1},
-    {-2, 0, -255},        {1, 255, 256},       {7, -1, -256},       {INT32_MAX, INT32_MIN, INT32_MAX},
-    {INT32_MIN, 3, INT32_MIN}, {INT32_MIN, 0, 1}, {INT32_MAX, 0, -1},  {-1, 0, INT32_MIN},
+    {-30, 11, 2},
+    {0, 0, 1},
+    {-64, 0, 2},
+    {10, 3, 8},
+    {-255, 0, 8},
+    {32, -7, 8},
+    {100, 200, -3},
+    {-100, 5, -1},
+    {0, 0, 0},
+    {300, 0, 1},
+    {-300, 0, 1},
+    {511, 0, -1},
+    {-2, 0, -255},
+    {1, 255, 256},
+    {7, -1, -256},
+    {INT32_MAX, INT32_MIN, INT32_MAX},
+    {INT32_MIN, 3, INT32_MIN},
+    {INT32_MIN, 0, 1},
+    {INT32_MAX, 0, -1},
+    {-1, 0, INT32_MIN},
 };
 
 // The line the SIMD rows evaluate gives the clamped table weight of every mask byte.
@@ -271,8 +286,8 @@ TEST_F(MaskFade, FastFormsMatchOnWholeFramesOfOddSizes) {
                         for (int32_t x = 0; x < w + 3; ++x)
                             ASSERT_EQ(px(*plain, x, y), px(*fast, x, y))
                                 << gfx::rows::rowFormName(form) << (mmx ? " MMX on " : " MMX off ")
-                                << w << "x" << h << " shifted " << shiftX << ": first difference at "
-                                << x << "," << y;
+                                << w << "x" << h << " shifted " << shiftX
+                                << ": first difference at " << x << "," << y;
                 }
             }
 }
