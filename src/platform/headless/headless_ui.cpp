@@ -43,4 +43,13 @@ void HeadlessUi::setWindowTitle(std::string_view cp932) {
     }
 }
 
+bool HeadlessUi::openDocument(const OpenRequest& request) {
+    opened_.push_back(request);
+    if (out_) {
+        std::fprintf(out_, "open: %s %s\n", request.file.c_str(), request.parameters.c_str());
+        std::fflush(out_);
+    }
+    return true;
+}
+
 } // namespace zelk::platform
