@@ -8,6 +8,7 @@
 #include "gfx/copy_ops.h"
 #include "gfx/gfx_state.h"
 #include "gfx/pixel_rows.h"
+#include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -23,6 +24,8 @@
 #if ZELK_HAVE_PIXMAN
 #include <pixman.h>
 #endif
+
+#include <memory>
 
 namespace {
 
@@ -209,40 +212,60 @@ void BM_FadeTwo(benchmark::State& state, RowForm form) {
 }
 
 #if ZELK_HAVE_PIXMAN
-// op on whole images; a source with alpha (sprites: the sheet of spriteFrame) turns its
-// straight alpha into pixman's premultiplied form first; `maskAlpha` >= 0 adds a
-// constant mask.
+// A pixman composite of whole images: a source with alpha has its straight alpha turned
+// into pixman's premultiplied form first (into its own copy); `maskAlpha` >= 0 adds a
+// constant mask.  The destination frame is drawn on in place.
+class PixmanComposite {
+  public:
+    PixmanComposite(pixman_op_t op, const Frame& srcFrame, Frame& dstFrame, int maskAlpha)
+        : op_(op), w_(srcFrame.width), h_(srcFrame.height),
+          premultiplied_(new uint32_t[static_cast<size_t>(int64_t(w_) * h_)]) {
+        const auto* s = reinterpret_cast<const uint32_t*>(srcFrame.pixels);
+        uint32_t* p = premultiplied_.get();
+        for (int64_t i = 0; i < int64_t(w_) * h_; ++i) {
+            uint32_t a = srcFrame.hasAlpha ? s[i] >> 24 : 0xFF, v = a << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+                v |= (((s[i] >> shift) & 0xFF) * a / 255) << shift;
+            p[i] = v;
+        }
+        src_ = pixman_image_create_bits(srcFrame.hasAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w_,
+                                        h_, p, w_ * 4);
+        dst_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w_, h_,
+                                        reinterpret_cast<uint32_t*>(dstFrame.pixels), w_ * 4);
+        if (maskAlpha >= 0) {
+            pixman_color_t c{0, 0, 0, static_cast<uint16_t>(maskAlpha * 257)};
+            mask_ = pixman_image_create_solid_fill(&c);
+        }
+    }
+    PixmanComposite(const PixmanComposite&) = delete;
+    PixmanComposite& operator=(const PixmanComposite&) = delete;
+    ~PixmanComposite() {
+        if (mask_) pixman_image_unref(mask_);
+        pixman_image_unref(src_);
+        pixman_image_unref(dst_);
+    }
+    void operator()() {
+        pixman_image_composite32(op_, src_, mask_, dst_, 0, 0, 0, 0, 0, 0, w_, h_);
+    }
+
+  private:
+    pixman_op_t op_;
+    int32_t w_, h_;
+    std::unique_ptr<uint32_t[]> premultiplied_;
+    pixman_image_t *src_ = nullptr, *dst_ = nullptr, *mask_ = nullptr;
+};
+
 enum class Source { Opaque, RandomAlpha, Sprites };
 void pixmanBench(benchmark::State& state, pixman_op_t op, Source source, int maskAlpha) {
     const int32_t w = width(state), h = height(state);
     Frame srcFrame = source == Source::Sprites ? spriteFrame(w, h, 7)
                                                : randomFrame(w, h, source != Source::Opaque, 7);
     Frame dstFrame = randomFrame(w, h, false, 8);
-    const bool sourceAlpha = source != Source::Opaque;
-    auto* s = reinterpret_cast<uint32_t*>(srcFrame.pixels);
-    if (sourceAlpha)
-        for (int64_t i = 0; i < int64_t(w) * h; ++i) {
-            uint32_t a = s[i] >> 24, v = a << 24;
-            for (int shift = 0; shift < 24; shift += 8)
-                v |= (((s[i] >> shift) & 0xFF) * a / 255) << shift;
-            s[i] = v;
-        }
-    pixman_image_t* src =
-        pixman_image_create_bits(sourceAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w, h, s, w * 4);
-    pixman_image_t* dst = pixman_image_create_bits(
-        PIXMAN_x8r8g8b8, w, h, reinterpret_cast<uint32_t*>(dstFrame.pixels), w * 4);
-    pixman_image_t* mask = nullptr;
-    if (maskAlpha >= 0) {
-        pixman_color_t c{0, 0, 0, static_cast<uint16_t>(maskAlpha * 257)};
-        mask = pixman_image_create_solid_fill(&c);
-    }
+    PixmanComposite composite(op, srcFrame, dstFrame, maskAlpha);
     for (auto _ : state) {
-        pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h);
+        composite();
         benchmark::ClobberMemory();
     }
-    if (mask) pixman_image_unref(mask);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
     countPixels(state);
 }
 void BM_PixmanSrc(benchmark::State& s) {
@@ -292,7 +315,7 @@ ZELK_FORMS_AVX2(BM_CopyOpaque, "copy/into a frame with alpha");
 BENCHMARK(BM_PixmanSrc)->Name("copy/pixman SRC (reference)")->Apply(sizes);
 #endif
 ZELK_FORMS(BM_KeyCopyAlpha, "ccopy/alpha onto opaque");
-ZELK_FORMS(BM_KeyCopyOpaque, "ccopy/green key");
+ZELK_FORMS_AVX2(BM_KeyCopyOpaque, "ccopy/green key");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOver)->Name("ccopy/pixman OVER (reference)")->Apply(sizes);
 #endif
@@ -306,5 +329,81 @@ ZELK_FORMS_AVX2(BM_FadeTwo, "acopy/three frames weight 100");
 #if ZELK_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverMask)->Name("blendcopy/pixman OVER constant mask (reference)")->Apply(sizes);
 #endif
+
+// Paired benchmarks behind the goals in bench/report_goals.txt: one form of an
+// operation against another form, or against pixman, on the same frames and in turn
+// (see paired.h).
+enum class Scene { AlphaOntoOpaque, SpritesOntoOpaque, BlendAlpha };
+
+struct SceneFrames {
+    Frame src, dst;
+};
+
+SceneFrames sceneFrames(Scene scene, int32_t w, int32_t h) {
+    switch (scene) {
+    case Scene::AlphaOntoOpaque:
+    case Scene::BlendAlpha:
+        return {randomFrame(w, h, true, 3), randomFrame(w, h, false, 4)};
+    case Scene::SpritesOntoOpaque:
+        return {spriteFrame(w, h, 3), randomFrame(w, h, false, 4)};
+    }
+    return {};
+}
+
+void drawScene(zelk::Runtime& rt, Scene scene, SceneFrames& f) {
+    const int32_t w = f.src.width, h = f.src.height;
+    switch (scene) {
+    case Scene::AlphaOntoOpaque:
+    case Scene::SpritesOntoOpaque:
+        zelk::gfx::keyCopy(rt, f.src, 0, 0, f.dst, 0, 0, w, h);
+        break;
+    case Scene::BlendAlpha:
+        zelk::gfx::crossFade(rt, f.dst, 0, 0, f.dst, 0, 0, f.src, 0, 0, w, h, 100);
+        break;
+    }
+}
+
+void BM_PairForms(benchmark::State& state, Scene scene, RowForm ours, RowForm reference) {
+    if (!formRuns(state, ours) || !formRuns(state, reference)) return;
+    BenchRuntime a(ours), b(reference);
+    SceneFrames f = sceneFrames(scene, width(state), height(state));
+    zelk::bench::runPaired(
+        state, int64_t(width(state)) * height(state), [&] { drawScene(a.rt, scene, f); },
+        [&] { drawScene(b.rt, scene, f); });
+}
+
+#if ZELK_HAVE_PIXMAN
+// ccopy of an alpha source onto an opaque frame against pixman's OVER of the same
+// source (premultiplied) onto the same frame.
+void BM_PairPixmanOver(benchmark::State& state, Scene scene, RowForm ours) {
+    if (!formRuns(state, ours)) return;
+    BenchRuntime a(ours);
+    SceneFrames f = sceneFrames(scene, width(state), height(state));
+    PixmanComposite over(PIXMAN_OP_OVER, f.src, f.dst, -1);
+    zelk::bench::runPaired(
+        state, int64_t(width(state)) * height(state), [&] { drawScene(a.rt, scene, f); }, over);
+}
+
+BENCHMARK_CAPTURE(BM_PairPixmanOver, sse2, Scene::AlphaOntoOpaque, RowForm::Sse2)
+    ->Name("paired/ccopy alpha onto opaque SSE2 vs pixman OVER")
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PairPixmanOver, sse2Sprites, Scene::SpritesOntoOpaque, RowForm::Sse2)
+    ->Name("paired/ccopy alpha sprites onto opaque SSE2 vs pixman OVER")
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PairPixmanOver, avx2, Scene::AlphaOntoOpaque, RowForm::Avx2)
+    ->Name("paired/ccopy alpha onto opaque AVX2 vs pixman OVER")
+    ->Apply(sizes);
+#endif
+
+BENCHMARK_CAPTURE(BM_PairForms, keyAlpha512, Scene::AlphaOntoOpaque, RowForm::Avx512, RowForm::Avx2)
+    ->Name("paired/ccopy alpha onto opaque AVX-512 vs AVX2")
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PairForms, sprites512, Scene::SpritesOntoOpaque, RowForm::Avx512,
+                  RowForm::Avx2)
+    ->Name("paired/ccopy alpha sprites onto opaque AVX-512 vs AVX2")
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PairForms, blend512, Scene::BlendAlpha, RowForm::Avx512, RowForm::Avx2)
+    ->Name("paired/blendcopy alpha source weight 100 AVX-512 vs AVX2")
+    ->Apply(sizes);
 
 } // namespace

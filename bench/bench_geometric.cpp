@@ -7,6 +7,7 @@
 #include "gfx/geometric_ops.h"
 #include "gfx/gfx_state.h"
 #include "gfx/pixel_rows.h"
+#include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -58,6 +59,41 @@ void countPixels(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kPixels * 4);
 }
 
+// Every case of the geometric copies: the source size, and for copyrot the angle and
+// scale, for zcopy whether mirrored and whether the source has alpha.
+struct Case {
+    bool rotate;
+    float angle, scale;
+    int32_t sw, sh;
+    bool mirror, alpha;
+};
+constexpr Case rotation(float angle, float scale) {
+    return {true, angle, scale, kWidth, kHeight, false, false};
+}
+constexpr Case zoom(int32_t sw, int32_t sh, bool mirror, bool alpha) {
+    return {false, 0, 0, sw, sh, mirror, alpha};
+}
+
+// One draw of the case onto dst.
+void draw(zelk::Runtime& rt, const Case& c, const Frame& src, Frame& dst) {
+    if (c.rotate)
+        zelk::gfx::rotateCopy(rt, src, 0, 0, kWidth * c.scale, kHeight * c.scale, dst, 0, 0, kWidth,
+                              kHeight, c.angle);
+    else if (c.mirror)
+        zelk::gfx::zoomCopy(rt, dst, kWidth, 0, -kWidth, kHeight, src, 0, 0, c.sw, c.sh);
+    else
+        zelk::gfx::zoomCopy(rt, dst, 0, 0, kWidth, kHeight, src, 0, 0, c.sw, c.sh);
+}
+
+// The case in two forms, in turn on the same frames (see paired.h).
+void BM_PairForms(benchmark::State& state, Case c, RowForm ours, RowForm reference) {
+    if (!formRuns(state, ours) || !formRuns(state, reference)) return;
+    BenchRuntime a(ours), b(reference);
+    Frame src = randomFrame(c.sw, c.sh, c.alpha, 9), dst = randomFrame(kWidth, kHeight, false, 10);
+    zelk::bench::runPaired(
+        state, kPixels, [&] { draw(a.rt, c, src, dst); }, [&] { draw(b.rt, c, src, dst); });
+}
+
 // The whole 640 x 480 source rotated by angle and scaled by scale onto the destination.
 void BM_Rotate(benchmark::State& state, RowForm form, float angle, float scale) {
     if (!formRuns(state, form)) return;
@@ -102,5 +138,23 @@ ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/mirror", kWidth, kHeight, true, false);
 BENCHMARK_CAPTURE(BM_Zoom, avx512, RowForm::Avx512, 427, 320, false, true)
     ->Name("zcopy/enlarge 1.5, alpha source (AVX-512)");
 ZELK_GEOMETRIC_FORMS(BM_Zoom, "zcopy/enlarge 1.5, alpha source", 427, 320, false, true);
+
+// The goals: copyrot's AVX2 row against the SSE2 row it replaced, zcopy's fast rows
+// against the scalar form it had before them.
+#define ZELK_PAIR(label, c, ours, reference)                                                       \
+    BENCHMARK_CAPTURE(BM_PairForms, pair, c, ours, reference)->Name("paired/" label)
+ZELK_PAIR("copyrot angle 0 AVX2 vs SSE2", rotation(0.0f, 1.0f), RowForm::Avx2, RowForm::Sse2);
+ZELK_PAIR("copyrot angle 0.5, scale 0.8 AVX2 vs SSE2", rotation(0.5f, 0.8f), RowForm::Avx2,
+          RowForm::Sse2);
+ZELK_PAIR("zcopy enlarge 1.5 AVX2 vs scalar", zoom(427, 320, false, false), RowForm::Avx2,
+          RowForm::Scalar);
+ZELK_PAIR("zcopy shrink 1.5 AVX2 vs scalar", zoom(960, 720, false, false), RowForm::Avx2,
+          RowForm::Scalar);
+ZELK_PAIR("zcopy mirror AVX2 vs scalar", zoom(kWidth, kHeight, true, false), RowForm::Avx2,
+          RowForm::Scalar);
+ZELK_PAIR("zcopy enlarge 1.5, alpha source AVX2 vs scalar", zoom(427, 320, false, true),
+          RowForm::Avx2, RowForm::Scalar);
+ZELK_PAIR("zcopy enlarge 1.5, alpha source AVX-512 vs AVX2", zoom(427, 320, false, true),
+          RowForm::Avx512, RowForm::Avx2);
 
 } // namespace

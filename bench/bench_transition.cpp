@@ -6,6 +6,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/pixel_rows.h"
 #include "gfx/transition_ops.h"
+#include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -53,25 +54,54 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Name("memcpy of 640x480x4 bytes (reference)");
 
+// False (and the benchmark marked as skipped) when the processor lacks the form.
+bool formRuns(benchmark::State& state, RowForm form) {
+    if (form <= zelk::gfx::rows::bestRowForm()) return true;
+    state.SkipWithError("the processor lacks this instruction set");
+    return false;
+}
+
+// The frames of one masked cross-fade.
+struct FadeFrames {
+    Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5),
+          dst = randomFrame(32, 6);
+};
+
+// A runtime with the MMX switch set to mmx and the rows held to form.
+struct FadeRuntime : BenchRuntime {
+    FadeRuntime(bool mmx, RowForm form) {
+        rt.env.mmx = mmx ? 1 : 0;
+        zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(rt), form);
+    }
+};
+
+void maskFade(zelk::Runtime& rt, FadeFrames& f) {
+    zelk::gfx::maskFade(rt, f.src1, 0, 0, f.src2, 0, 0, &f.mask, 0, 0, f.dst, 0, 0, kWidth, kHeight,
+                        -64, 0, 2);
+}
+
 // mmx: the switch; form: the instruction set the rows may use.
 void maskFadeBench(benchmark::State& state, bool mmx, RowForm form) {
-    if (form > zelk::gfx::rows::bestRowForm()) {
-        state.SkipWithError("the processor lacks this instruction set");
-        return;
-    }
-    BenchRuntime b;
-    b.rt.env.mmx = mmx ? 1 : 0;
-    zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(b.rt), form);
-    Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5);
-    Frame dst = randomFrame(32, 6);
+    if (!formRuns(state, form)) return;
+    FadeRuntime b(mmx, form);
+    FadeFrames f;
     for (auto _ : state) {
-        zelk::gfx::maskFade(b.rt, src1, 0, 0, src2, 0, 0, &mask, 0, 0, dst, 0, 0, kWidth, kHeight,
-                            -64, 0, 2);
-        benchmark::DoNotOptimize(dst.pixels);
+        maskFade(b.rt, f);
+        benchmark::DoNotOptimize(f.dst.pixels);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     state.SetBytesProcessed(state.iterations() * kPixels * 4);
+}
+
+// The table form (MMX switch off) in a SIMD form against its scalar form, in turn on the
+// same frames (see paired.h).
+void maskFadePair(benchmark::State& state, RowForm ours) {
+    if (!formRuns(state, ours)) return;
+    FadeRuntime a(false, ours), b(false, RowForm::Scalar);
+    FadeFrames f;
+    zelk::bench::runPaired(
+        state, kPixels, [&] { maskFade(a.rt, f); }, [&] { maskFade(b.rt, f); });
 }
 BENCHMARK_CAPTURE(maskFadeBench, tableAvx2, false, RowForm::Avx2)
     ->Name("acmcopy, MMX switch off (table form, AVX2)");
@@ -83,5 +113,9 @@ BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, RowForm::Sse2)
     ->Name("acmcopy, MMX switch on (paired form, SSE2)");
 BENCHMARK_CAPTURE(maskFadeBench, paired, true, RowForm::Scalar)
     ->Name("acmcopy, MMX switch on (paired form, scalar)");
+BENCHMARK_CAPTURE(maskFadePair, sse2, RowForm::Sse2)
+    ->Name("paired/acmcopy table form SSE2 vs scalar");
+BENCHMARK_CAPTURE(maskFadePair, avx2, RowForm::Avx2)
+    ->Name("paired/acmcopy table form AVX2 vs scalar");
 
 } // namespace

@@ -2,7 +2,9 @@
 # Runs the benchmarks behind the performance goals (bench/report_goals.txt) and prints
 # one table: for every goal our figure, its reference, the ratio and whether it meets
 # the target.  Figures are medians of several repetitions, run interleaved so that a
-# busy moment of the machine falls on both sides; the load average is printed with them.
+# busy moment of the machine falls on both sides; paired benchmarks (bench/paired.h)
+# run both sides in turn within each iteration, and their ratio is the median of the
+# repetitions' ratios.  The load average is printed with the table.
 #
 #   bench/report.sh [BUILD_DIR]        (default: build; needs the zelk_bench target)
 #
@@ -35,7 +37,7 @@ for number, line in enumerate(open(goals_file, encoding="utf-8"), 1):
 def literal(name):
     return "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in name)
 
-names = sorted({g[1] for g in goals} | {g[2] for g in goals})
+names = sorted({g[1] for g in goals} | {g[2] for g in goals if g[3] != "paired"})
 pattern = "^(" + "|".join(literal(n) for n in names) + ")$"
 run = subprocess.run(
     [bench, "--benchmark_filter=" + pattern, "--benchmark_repetitions=" + reps,
@@ -58,6 +60,9 @@ def value(name, measure):
     b = medians.get(name)
     if b is None:
         return None
+    if measure in ("ours", "reference", "ratio"):
+        v = b.get(measure, b.get("counters", {}).get(measure))
+        return (v, "/s") if v is not None else None
     if measure == "real_time":
         return b["real_time"], b["time_unit"]
     v = b.get(measure, b.get("counters", {}).get(measure))
@@ -71,6 +76,16 @@ def shown(v):
 
 rows = [("goal", "ours", "reference", "ratio", "target", "met")]
 for goal, ours, reference, measure, target in goals:
+    if measure == "paired":
+        # Both sides and their ratio from the one benchmark that ran them in turn.
+        a, b, r = value(ours, "ours"), value(ours, "reference"), value(ours, "ratio")
+        if a is None or b is None or r is None:
+            why = "skipped" if ours in skipped else "not found"
+            rows.append((goal, why, why, "-", target, "-"))
+            continue
+        rows.append((goal, shown(a), shown(b), f"{r[0]:.2f}x", f"{float(target):.2f}x",
+                     "yes" if r[0] >= float(target) else "NO"))
+        continue
     a, b = value(ours, measure), value(reference, measure)
     if a is None or b is None:
         missing = [n for n, v in ((ours, a), (reference, b)) if v is None]

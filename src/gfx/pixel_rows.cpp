@@ -65,8 +65,7 @@ void opaque(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n) {
 }
 
 void keyGreen(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n) {
-    int32_t done = form == RowForm::Avx512 ? avx512::keyGreen(dst, src, n)
-                   : form == RowForm::Avx2 ? avx2::keyGreen(dst, src, n)
+    int32_t done = form >= RowForm::Avx2   ? avx2::keyGreen(dst, src, n)
                    : form == RowForm::Sse2 ? sse2::keyGreen(dst, src, n)
                                            : 0;
     scalar::keyGreen(dst + done, src + done, n - done);

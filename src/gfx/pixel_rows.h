@@ -105,12 +105,11 @@ int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx2
 
-// AVX-512 (F and BW) forms, where they pay: the opaque copy and the weighted mixes of
-// opaque pixels (fadeKeyed, fadeTwo), limited by memory, measured no faster than their
-// AVX2 forms and have none.
+// AVX-512 (F and BW) forms, where they pay: the opaque copy, the colour key and the
+// weighted mixes of opaque pixels (fadeKeyed, fadeTwo), limited by memory, measured no
+// faster than their AVX2 forms (the colour key slower) and have none.
 namespace avx512 {
 bool available();
-int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);

@@ -52,10 +52,6 @@ ZELK_AVX512 inline __mmask16 colourIsNot(__m512i v, uint32_t key) {
 // old destination d.  Whole groups are loaded and stored plainly, the last partial
 // group under a mask (a masked access of a whole group is slower on some processors).
 
-ZELK_AVX512 inline __m512i keyGreenGroup(__m512i s, __m512i d) {
-    return _mm512_mask_mov_epi32(d, colourIsNot(s, 0x00FF00), s);
-}
-
 ZELK_AVX512 inline __m512i alphaOverGroup(__m512i s, __m512i d) {
     // The arithmetic of the SSE2 form (see pixel_rows_sse2.cpp): q = floor(a * |s - d| /
     // 255) from one high multiply of |s - d| * 257 by (a << 8) | 1.  The factor's bytes
@@ -123,17 +119,6 @@ bool available() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
 
-ZELK_AVX512 int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n) {
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        store(dst + i, keyGreenGroup(load(src + i), load(dst + i)));
-    if (i < n) {
-        const __mmask16 k = firstLanes(n - i);
-        store(k, dst + i, keyGreenGroup(load(k, src + i), load(k, dst + i)));
-    }
-    return n;
-}
-
 ZELK_AVX512 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n) {
     // Sixteen wholly transparent or wholly opaque pixels skip the arithmetic; after eight
     // groups in a row that fail the test only every sixteenth is tested (see the SSE2
@@ -193,9 +178,6 @@ ZELK_AVX512 int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n) {
 
 bool available() {
     return false;
-}
-int32_t keyGreen(uint32_t*, const uint32_t*, int32_t) {
-    return 0;
 }
 int32_t alphaOverOpaque(uint32_t*, const uint32_t*, int32_t) {
     return 0;
