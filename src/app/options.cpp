@@ -23,6 +23,8 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --memory-budget=MiB memory the game's script data may take (default 1024);\n"
+           "                      beyond it the run ends with a script error\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -41,7 +43,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kMemory, kHelp, kVersion };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -51,6 +53,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"memory-budget", required_argument, nullptr, kMemory},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -87,6 +90,13 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         case kScale:
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
+            break;
+        case kMemory:
+            if (!number(optarg, v) || v < 1 || static_cast<uint64_t>(v) > RunOptions::kMaxMemoryBudgetMiB) {
+                error = "--memory-budget must be 1 to 1048576 (MiB)";
+                return std::nullopt;
+            }
+            out.memoryBudgetMiB = static_cast<uint64_t>(v);
             break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;

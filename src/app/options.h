@@ -19,6 +19,10 @@ struct RunOptions {
     std::string screenshot;
     std::string dumpFramesDir;
     int scale = 1;
+    // Memory budget for script data in MiB (--memory-budget).
+    uint64_t memoryBudgetMiB = kDefaultMemoryBudgetMiB;
+    static constexpr uint64_t kDefaultMemoryBudgetMiB = 1024;
+    static constexpr uint64_t kMaxMemoryBudgetMiB = uint64_t(1) << 20;
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;

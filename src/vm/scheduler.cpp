@@ -1,6 +1,10 @@
 #include "vm/scheduler.h"
 
+#include "vm/errors.h"
 #include "vm/interpreter.h"
+#include "vm/messages.h"
+
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -9,6 +13,33 @@
 #endif
 
 namespace zelk {
+
+std::string memoryRefusedText(const MemoryRefused& e) {
+    const auto bytes = static_cast<unsigned long long>(e.bytes);
+    switch (e.reason) {
+    case MemoryRefused::Reason::Budget:
+        return format(sj("スクリプトのデータがメモリの上限(%lluMiB)を超えます\n(%lluバイトを確保できません)").c_str(),
+                      static_cast<unsigned long long>(e.limit >> 20), bytes);
+    case MemoryRefused::Reason::Size:
+        return format(sj("スクリプトのデータが大きすぎます(%lluバイト)").c_str(), bytes);
+    case MemoryRefused::Reason::Machine:
+        break;
+    }
+    if (bytes == 0) return sj("メモリが足りません");
+    return format(sj("メモリが足りません(%lluバイトを確保できません)").c_str(), bytes);
+}
+
+bool runTaskSafely(Runtime& rt, ScriptTask& task) {
+    try {
+        return runTask(rt, task);
+    } catch (const MemoryRefused& e) {
+        scriptError(rt, task, memoryRefusedText(e), sj("メモリ"));
+    } catch (const std::bad_alloc&) {
+        scriptError(rt, task, memoryRefusedText(MemoryRefused(MemoryRefused::Reason::Machine, 0)),
+                    sj("メモリ"));
+    }
+    return task.halted;
+}
 
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
     if (ran) *ran = false;
@@ -27,8 +58,10 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
             bool halted = false;
             while (rt.quitFlag == 0 && t->wakeTime < now) {
                 if (maxRuns >= 0 && maxRuns-- == 0) return true;
-                halted = runTask(rt, *t);
+                halted = runTaskSafely(rt, *t);
                 if (halted) break;
+                // A stop signal or the time limit ends even a task that never waits.
+                if (runStopCountdown(rt.runStop) && runStopDue(rt, true)) break;
             }
             if (halted || (t->halted && rt.quitFlag != 0)) {
                 if (rt.quitFlag != 0) return false;

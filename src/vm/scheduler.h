@@ -1,6 +1,8 @@
 #pragma once
 #include "vm/runtime.h"
 
+#include <string>
+
 namespace zelk {
 
 // One scheduling pass at time `now`: while task 0 is due, walk the run list and run
@@ -9,6 +11,12 @@ namespace zelk {
 // maxRuns bounds the number of task runs of the pass (negative: no bound); only tools
 // that run untrusted code in a loop (the fuzzer) set it.
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran = nullptr, int64_t maxRuns = -1);
+
+// runTask, with script data refused its memory (MemoryRefused, std::bad_alloc) turned
+// into the fatal script error that ends the run.  Returns the halted flag.
+bool runTaskSafely(Runtime& rt, ScriptTask& task);
+// The text of that error (cp932).
+std::string memoryRefusedText(const MemoryRefused& e);
 
 // Processor features and speed: the MMX switch follows the processor; the speed is
 // measured for about a second from the time-stamp counter, except under a virtual

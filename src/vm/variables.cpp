@@ -1,9 +1,18 @@
 #include "vm/variables.h"
 
+#include <new>
+
 namespace zelk {
 
 Slot* VariableStore::allocSlots(uint32_t count) {
-    Slot* slots = new Slot[count]();
+    MemoryBudget* budget = pool_.budget();
+    const uint64_t bytes = uint64_t{count} * sizeof(Slot);
+    if (budget) budget->charge(bytes);
+    Slot* slots = new (std::nothrow) Slot[count]();
+    if (!slots) {
+        if (budget) budget->release(bytes);
+        throw MemoryRefused(MemoryRefused::Reason::Machine, bytes);
+    }
     registry_.add(slots, count);
     return slots;
 }
@@ -12,6 +21,7 @@ void VariableStore::freeSlots(Variable& v) {
     if (!v.slots) return;
     for (uint32_t i = 0; i < v.slotCount; ++i) releaseSlot(v.slots[i]);
     registry_.remove(v.slots);
+    if (MemoryBudget* budget = pool_.budget()) budget->release(uint64_t{v.slotCount} * sizeof(Slot));
     delete[] v.slots;
     v.slots = nullptr;
     v.slotCount = 0;
@@ -45,6 +55,8 @@ void VariableStore::clear(VarTable& table) {
 bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
     int64_t newW, newH;
     if (first < 0) {
+        // A negative height is no shape at all: refused like an oversized array.
+        if (second < 0) return false;
         newW = -static_cast<int64_t>(first);
         newH = second;
     } else {
@@ -52,7 +64,6 @@ bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
         newH = 1;
         second = 0;
     }
-    if (newH < 0) newH = 0;
     int64_t oldW, oldH;
     if (v.dim0 == 0) {
         oldW = 1;

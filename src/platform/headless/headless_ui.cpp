@@ -13,7 +13,7 @@ std::optional<PresetAnswer> parsePresetAnswer(std::string_view text) {
 }
 
 MessageAnswer HeadlessUi::messageBox(const MessageBoxRequest& request) {
-    boxes_.push_back(request);
+    if (recordBoxes_) boxes_.push_back(request);
     if (out_) {
         std::fprintf(out_, "[%s] %s\n", toDisplayLine(request.caption).c_str(),
                      toDisplayLine(request.text).c_str());

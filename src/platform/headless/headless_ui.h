@@ -36,7 +36,9 @@ public:
     void imeClose() override {}
     bool imeComposing() override { return false; }
 
-    // What the run showed, for tests (cp932 as given).
+    // What the run showed, for tests (cp932 as given).  Boxes are kept only while
+    // recording is on (off by default: a run keeps no memory per box).
+    void recordBoxes(bool on) { recordBoxes_ = on; }
     const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
     const std::string& title() const { return title_; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -46,6 +48,7 @@ public:
 private:
     std::FILE* out_;
     PresetAnswer answer_;
+    bool recordBoxes_ = false;
     std::vector<MessageBoxRequest> boxes_;
     std::string title_;
     bool windowExists_ = true;
