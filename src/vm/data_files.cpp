@@ -7,8 +7,10 @@ namespace zelk {
 void attachDataFiles(Runtime& rt, const std::string& baseFolder) {
     auto state = std::make_unique<ResourceState>();
     state->files.setBaseFolder(baseFolder);
+    // The texts of this layer hold names that scripts chose and never a line of their
+    // own: every control byte in them is escaped.
     state->files.setLog([&rt](std::string_view heading, std::string_view text) {
-        writeErrorLog(rt, heading, text);
+        writeErrorLog(rt, heading, text, TextOrigin::Script);
     });
     // Buffers of data files are script data too: they must fit the memory budget.
     state->files.setMemoryGuard([&rt](uint64_t bytes) { return rt.memory.fits(bytes); });

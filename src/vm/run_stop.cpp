@@ -21,8 +21,8 @@ bool runStopDue(Runtime& rt, bool inPass) {
         stop.lastPumpMs = now;
         rt.platform.ui->pumpMessages();
     }
-    if (due && rt.quitFlag == 0) rt.quitFlag = 1;
-    return due || rt.quitFlag != 0;
+    if (due) stop.requested = true;
+    return stop.requested || rt.quitFlag != 0;
 }
 
 } // namespace zelk

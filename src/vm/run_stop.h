@@ -17,6 +17,8 @@ struct RunStop {
     // messages, so that the window keeps answering and can be closed.
     static constexpr uint64_t kPumpIntervalMs = 100;
 
+    // Set once a stop signal or the time limit was seen: the run ends.
+    bool requested = false;
     // The flag that the signal handler sets (platform/stop_signal.h); null: none.
     const volatile std::sig_atomic_t* signal = nullptr;
     // Platform clock time at which the run ends normally; 0: no limit.
@@ -40,10 +42,11 @@ struct RunStop {
     }
 };
 
-// Full check: true when the run must end now; the quit flag is then set to 1 so that
-// the interpreter, the scheduler and the main loop all stop and the run ends in order
-// (environment written, shut-down, last log entry).  `inPass` is true when called
-// from inside a scheduling pass (busy time counts, the window is pumped).
+// Full check: true when the run must end now (a stop was requested, or the quit flag
+// was set meanwhile): the scheduler ends its pass and the main loop ends, and the run
+// then ends in order (environment written, shut-down, last log entry), as when task 0
+// ends.  `inPass` is true when called from inside a scheduling pass (busy time counts,
+// the window is pumped).
 bool runStopDue(Runtime& rt, bool inPass);
 
 // The countdown the scheduler runs after each command.

@@ -66,9 +66,9 @@ struct Runtime {
     std::array<std::unique_ptr<ScriptTask>, kTaskCount> tasks;
     CommandTable commands;
 
-    // 0 running; 1 the run ends in order (a display failure, a stop signal or the
-    // run's time limit, see runStop); 2 the main window is being destroyed.
+    // 0 running; 1 a display failure ends the game; 2 the main window is being destroyed.
     int quitFlag = 0;
+    // A stop signal or the run's time limit ends the run (checked in the scheduler).
     RunStop runStop;
     // Set by the first fatal script error; later reports of the same failing run are
     // suppressed so that one fault gives one box and one log entry.

@@ -29,14 +29,25 @@ std::string memoryRefusedText(const MemoryRefused& e) {
     return format(sj("メモリが足りません(%lluバイトを確保できません)").c_str(), bytes);
 }
 
+namespace {
+
+// The fatal error for script data refused its memory.
+void reportRefusedMemory(Runtime& rt, ScriptTask& task, const MemoryRefused& e) {
+    scriptError(rt, task, memoryRefusedText(e), sj("メモリ"));
+}
+void reportRefusedMemory(Runtime& rt, ScriptTask& task) {
+    reportRefusedMemory(rt, task, MemoryRefused(MemoryRefused::Reason::Machine, 0));
+}
+
+} // namespace
+
 bool runTaskSafely(Runtime& rt, ScriptTask& task) {
     try {
         return runTask(rt, task);
     } catch (const MemoryRefused& e) {
-        scriptError(rt, task, memoryRefusedText(e), sj("メモリ"));
+        reportRefusedMemory(rt, task, e);
     } catch (const std::bad_alloc&) {
-        scriptError(rt, task, memoryRefusedText(MemoryRefused(MemoryRefused::Reason::Machine, 0)),
-                    sj("メモリ"));
+        reportRefusedMemory(rt, task);
     }
     return task.halted;
 }
@@ -56,12 +67,22 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
             ScriptTask* t = rt.tasks[static_cast<size_t>(slot)].get();
             if (!t) break;  // a broken link ends the walk
             bool halted = false;
-            while (rt.quitFlag == 0 && t->wakeTime < now) {
-                if (maxRuns >= 0 && maxRuns-- == 0) return true;
-                halted = runTaskSafely(rt, *t);
-                if (halted) break;
-                // A stop signal or the time limit ends even a task that never waits.
-                if (runStopCountdown(rt.runStop) && runStopDue(rt, true)) break;
+            // As runTaskSafely, with the handlers outside the loop (they cost nothing
+            // while nothing is thrown).
+            try {
+                while (rt.quitFlag == 0 && t->wakeTime < now) {
+                    if (maxRuns >= 0 && maxRuns-- == 0) return true;
+                    halted = runTask(rt, *t);
+                    if (halted) break;
+                    // A stop signal or the time limit ends even a task that never waits.
+                    if (runStopCountdown(rt.runStop) && runStopDue(rt, true)) return false;
+                }
+            } catch (const MemoryRefused& e) {
+                reportRefusedMemory(rt, *t, e);
+                halted = t->halted;
+            } catch (const std::bad_alloc&) {
+                reportRefusedMemory(rt, *t);
+                halted = t->halted;
             }
             if (halted || (t->halted && rt.quitFlag != 0)) {
                 if (rt.quitFlag != 0) return false;

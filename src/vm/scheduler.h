@@ -7,7 +7,7 @@ namespace zelk {
 
 // One scheduling pass at time `now`: while task 0 is due, walk the run list and run
 // every due task command by command.  False when the main loop must end at once (a
-// task stopped while the quit flag was set).  *ran is set when task 0 was due.
+// task stopped while the quit flag was set, or a stop was requested, see RunStop).  *ran is set when task 0 was due.
 // maxRuns bounds the number of task runs of the pass (negative: no bound); only tools
 // that run untrusted code in a loop (the fuzzer) set it.
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran = nullptr, int64_t maxRuns = -1);

@@ -122,7 +122,8 @@ StringData* ValuePool::tryNewStringBlock(uint64_t length) {
 
 StringData* ValuePool::stringBlock(uint64_t length) {
     if (length > kMaxStringLength) throw MemoryRefused(MemoryRefused::Reason::Size, length);
-    if (budget_) budget_->require(stringCost(length));
+    if (budget_ && !budget_->fits(stringCost(length)))
+        throw MemoryRefused(MemoryRefused::Reason::Budget, length, budget_->limit());
     if (StringData* s = tryNewStringBlock(length)) return s;
     throw MemoryRefused(MemoryRefused::Reason::Machine, length);
 }

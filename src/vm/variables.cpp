@@ -1,6 +1,6 @@
 #include "vm/variables.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace zelk {
 
@@ -8,7 +8,8 @@ Slot* VariableStore::allocSlots(uint32_t count) {
     MemoryBudget* budget = pool_.budget();
     const uint64_t bytes = uint64_t{count} * sizeof(Slot);
     if (budget) budget->charge(bytes);
-    Slot* slots = new (std::nothrow) Slot[count]();
+    // calloc: the pages of a large array cost nothing until elements are stored.
+    auto* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
     if (!slots) {
         if (budget) budget->release(bytes);
         throw MemoryRefused(MemoryRefused::Reason::Machine, bytes);
@@ -22,7 +23,7 @@ void VariableStore::freeSlots(Variable& v) {
     for (uint32_t i = 0; i < v.slotCount; ++i) releaseSlot(v.slots[i]);
     registry_.remove(v.slots);
     if (MemoryBudget* budget = pool_.budget()) budget->release(uint64_t{v.slotCount} * sizeof(Slot));
-    delete[] v.slots;
+    std::free(v.slots);
     v.slots = nullptr;
     v.slotCount = 0;
 }
