@@ -4,13 +4,17 @@
 // SIMD and the scalar pixel forms.  Beside it the layers pixman can compose as well
 // (background and opaque sprites as SRC, keyed and alpha sprites as OVER of
 // premultiplied images) through our compositor and through pixman, in the same run.
-// Items are compositor ticks: the items/s column reads as ticks per second.
+// The whole scene also goes through the Direct3D composition on the reference
+// rasterizer.  Items are compositor ticks: the items/s column reads as ticks per second.
 //
 // The display is a null display: the time measured is the composition, not the copy
 // to a window.
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
+#if ZELK_HAVE_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
 #include "sprite/sprite_state.h"
 #include "vm/interpreter.h"
 #include "vm/runtime.h"
@@ -114,13 +118,17 @@ struct SceneRuntime {
         return result ? zelk::ngetint(rt, task) : 0;
     }
 
-    SceneRuntime(const std::vector<Layer>& layers, bool fast) {
+    // `window`: the display to draw on instead of the null display (its GPU device).
+    SceneRuntime(const std::vector<Layer>& layers, bool fast, bool direct3D = false,
+                 zelk::platform::Display* window = nullptr) {
+        if (window) rt.platform.display = window;
         zelk::createTask(rt, 0);
         zelk::gfx::attachGfx(rt);
         zelk::gfx::gfxState(rt).fastPixelOps = fast && zelk::gfx::gfxState(rt).fastPixelOps;
         zelk::gfx::gfxState(rt).avx2PixelOps = fast && zelk::gfx::gfxState(rt).avx2PixelOps;
         zelk::sprite::attachSprites(rt);
         rt.env.useDirectX = 1;
+        rt.env.useDirect3D = direct3D ? 1 : 0;
         command(zelk::Cmd::c_screen, {kWidth, kHeight, 32, 64}, 0, false, true);
         std::mt19937 rng(7);
         int32_t prio = 0;
@@ -160,6 +168,57 @@ void composeBench(benchmark::State& state, bool common, bool fast) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same scene through the Direct3D composition drawn by the reference rasterizer:
+// every sprite redrawn per tick, textures uploaded once.
+void direct3DBench(benchmark::State& state, bool fast) {
+    SceneRuntime s(scene(false), fast, true);
+    s.tick(); // uploads the textures
+    const int64_t before = s.display.presents;
+    for (auto _ : state) {
+        s.tick();
+        benchmark::ClobberMemory();
+    }
+    if (s.display.presents - before != state.iterations())
+        state.SkipWithError("a tick did not present");
+    state.SetItemsProcessed(state.iterations());
+}
+
+#if ZELK_HAVE_SDL
+// The scene on the GPU device of a real window (under Xvfb: Mesa's software OpenGL),
+// for information.  Each tick ends with the window's present; reading one pixel back
+// makes the renderer finish its work inside the timed loop.
+void gpuBench(benchmark::State& state) {
+    std::string error;
+    auto sdl = zelk::platform::sdl::displayNamed()
+                   ? zelk::platform::sdl::SdlPlatform::open(1, error)
+                   : nullptr;
+    if (!sdl || !sdl->display().openMainWindow("bench", kWidth, kHeight) ||
+        !sdl->display().direct3DDevice()) {
+        state.SkipWithError("no window with an accelerated renderer (set DISPLAY)");
+        return;
+    }
+    SceneRuntime s(scene(false), true, true, &sdl->display());
+    s.tick();
+    uint32_t pixel = 0;
+    for (auto _ : state) {
+        s.tick();
+        zelk::sprite::spriteState(s.rt).d3d.device->readBackBuffer(0, 0, 1, 1, &pixel);
+        benchmark::DoNotOptimize(pixel);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(gpuBench)
+    ->Name("direct3d/64-sprite scene, GPU device (SDL renderer)")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+#endif
+
+BENCHMARK_CAPTURE(direct3DBench, simd, true)
+    ->Name("direct3d/64-sprite scene, reference rasterizer, SIMD forms")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(direct3DBench, scalar, false)
+    ->Name("direct3d/64-sprite scene, reference rasterizer, scalar forms")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(composeBench, scene_simd, false, true)
     ->Name("compose/64-sprite scene, SIMD forms")
     ->Unit(benchmark::kMicrosecond);

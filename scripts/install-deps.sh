@@ -12,5 +12,5 @@ apt-get install -y -qq --no-install-recommends \
     clang libclang-rt-14-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
-    libsdl2-dev xvfb xauth \
+    libsdl2-dev xvfb xauth libgl1-mesa-dri \
     >/dev/null

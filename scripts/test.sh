@@ -10,7 +10,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 # The same tests with the SIMD forms of the pixel operations turned off.
-ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite)\.'
+ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
 
 # Fuzz targets, built with clang and the address and undefined-behaviour sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,6 +3,7 @@
 #include "app/engine.h"
 #include "app/instance_lock.h"
 #include "config/command_line.h"
+#include "display/display_objects.h"
 #include "display/display_state.h"
 #include "platform/stop_signal.h"
 #include "vm/errors.h"
@@ -67,6 +68,16 @@ void showAbnormalEndNotice(Runtime& rt) {
     rt.platform.ui->messageBox(box);
 }
 
+// --backend sets the display choice the way the set-up dialog does.
+void applyBackendChoice(Runtime& rt, BackendChoice choice) {
+    switch (choice) {
+    case BackendChoice::Settings: return;
+    case BackendChoice::Gdi: rt.env.useDirectX = 0, rt.env.useDirect3D = 0; return;
+    case BackendChoice::DirectDraw: rt.env.useDirectX = 1, rt.env.useDirect3D = 0; return;
+    case BackendChoice::Direct3D: rt.env.useDirectX = 1, rt.env.useDirect3D = 1; return;
+    }
+}
+
 } // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
@@ -112,7 +123,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     }
     if (rt.env.soundState == 1) rt.env.soundState = 0;
     initTimer(rt);
+    display::checkDirectXVersion(rt);
     if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
+    applyBackendChoice(rt, options.backend);
     rt.env.environmentStatus = 1;
     if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
     releaseHeldKeys(rt);
@@ -130,6 +143,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         writeErrorLog(rt, sj("情報"), sj("ゲームを終了しました"));
         return kExitStartupFailed;
     }
+    display::initDisplayObjects(rt);
     if (rt.env.wantedScreenMode == -1) rt.env.wantedScreenMode = 0;
 
     int exitCode = kExitNormal;

@@ -25,6 +25,8 @@ const char* usageText() {
            "  --scale=N           enlarge the window by an integer factor\n"
            "  --memory-budget=MiB memory the game's script data may take (default 1024);\n"
            "                      beyond it the run ends with a script error\n"
+           "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
+           "                      the settings, Direct3D unless they say otherwise)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -43,7 +45,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kMemory, kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kMemory,
+           kHelp, kVersion };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -54,6 +57,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
         {"memory-budget", required_argument, nullptr, kMemory},
+        {"backend", required_argument, nullptr, kBackend},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -97,6 +101,12 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
                 return std::nullopt;
             }
             out.memoryBudgetMiB = static_cast<uint64_t>(v);
+            break;
+        case kBackend:
+            if (!std::strcmp(optarg, "gdi")) out.backend = BackendChoice::Gdi;
+            else if (!std::strcmp(optarg, "directdraw")) out.backend = BackendChoice::DirectDraw;
+            else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
+            else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;

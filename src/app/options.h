@@ -8,6 +8,9 @@
 
 namespace zelk::app {
 
+// The display choice of --backend, as the set-up dialog makes it.
+enum class BackendChoice { Settings, Gdi, DirectDraw, Direct3D };
+
 // Options of the Linux runtime (those starting with "--"); every other argument is a
 // token of the game's own command line.
 struct RunOptions {
@@ -23,6 +26,7 @@ struct RunOptions {
     uint64_t memoryBudgetMiB = kDefaultMemoryBudgetMiB;
     static constexpr uint64_t kDefaultMemoryBudgetMiB = 1024;
     static constexpr uint64_t kMaxMemoryBudgetMiB = uint64_t(1) << 20;
+    BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;

@@ -21,6 +21,8 @@ struct DisplayState : SubsystemState {
     bool switching = false;
     // Bits per pixel of the desktop, measured when the subsystem was attached.
     int32_t desktopDepth = 32;
+    // The DirectX version word and revision found by the start-up check (0 until then).
+    uint32_t directXVersion = 0, directXRevision = 0;
 
     // Hooks of other subsystems (unset: nothing to do).
     // Writes the environment file: a confirmed close does it before the window goes.

@@ -2,6 +2,7 @@
 
 #include "display/display_state.h"
 #include "sprite/screen_state.h"
+#include "sprite/direct3d_device.h"
 #include "vm/errors.h"
 #include "vm/messages.h"
 
@@ -29,17 +30,30 @@ int32_t fullScreenFailed(Runtime& rt, std::string_view caption, std::string_view
     return 1;
 }
 
+bool usesDirect3D(Runtime& rt) {
+    const sprite::ScreenState* screen = sprite::screenState(rt);
+    return screen && screen->backEnd == sprite::BackEnd::Direct3D;
+}
+
 // Full screen covers the display as it is: no display mode is changed, so the game
-// screen only has to fit into it.
+// screen only has to fit into it.  The Direct3D device keeps a back buffer of the game
+// screen, which the window shows centred.
 int32_t enterFullScreen(Runtime& rt) {
     platform::Display& display = *rt.platform.display;
     const auto& sprites = sprite::spriteState(rt);
     int width = 0, height = 0;
     display.fullScreenDisplaySize(width, height);
-    if (width < sprites.screenWidth || height < sprites.screenHeight)
+    const bool direct3D = usesDirect3D(rt);
+    if (width < sprites.screenWidth || height < sprites.screenHeight) {
+        if (direct3D)
+            return fullScreenFailed(
+                rt, sj("画面切り替え時のエラー(Direct3D)"),
+                format(sj("Direct3Dの画面切り替えに失敗しました(%dx%d,%dbpp)").c_str(),
+                       sprites.screenWidth, sprites.screenHeight, 32));
         return fullScreenFailed(rt, sj("画面切り替え時のエラー(3)"),
                                 sj("ビデオカードに一致する画面モードがありませんので\n"
                                    "画面切り替えは行いません"));
+    }
     if (!display.setFullScreen(true))
         return fullScreenFailed(rt, sj("画面切り替え時のエラー(2)"),
                                 sj("解像度変更に失敗しました"));
@@ -47,6 +61,7 @@ int32_t enterFullScreen(Runtime& rt) {
         screen->displayWidth = width;
         screen->displayHeight = height;
     }
+    if (direct3D) sprite::makeDeviceOrQuit(rt);
     return 0;
 }
 
@@ -81,6 +96,8 @@ int32_t setScreenMode(Runtime& rt, int32_t mode) {
     rt.env.currentScreenMode = mode;
     if (mode == 0) {
         rt.platform.display->setFullScreen(false);
+        // A device that cannot be made for window mode ends the run.
+        if (usesDirect3D(rt)) sprite::makeDeviceOrQuit(rt);
         return 0;
     }
     if (mode != 1) return 0;

@@ -2,6 +2,7 @@
 
 #include "display/display_state.h"
 #include "display/screen_mode.h"
+#include "sprite/direct3d_device.h"
 #include "sprite/sprite_state.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -11,6 +12,7 @@ namespace zelk::display {
 
 void WindowProcedure::destroyWindow() {
     rt_.quitFlag = 2;
+    sprite::releaseDirect3D(rt_);
     rt_.platform.ui->destroyMainWindow();
 }
 

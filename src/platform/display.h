@@ -5,6 +5,7 @@
 
 namespace zelk::platform {
 
+class Direct3DDevice;
 class WindowEvents;
 
 // Where the composed game screen is shown: the main window (or, in full screen, the
@@ -62,6 +63,11 @@ public:
     // The window's icon: the game's, or the one shown while the game is paused.
     enum class Icon { Game, Paused };
     virtual void setWindowIcon(Icon /*icon*/) {}
+    // The window's Direct3D device drawn on the GPU, or nullptr when there is none (no
+    // accelerated renderer): the runtime then draws the Direct3D picture with its
+    // reference rasterizer and presents it like a screen image.  The device's presents
+    // show its back buffer at the centring offset, like `present`.
+    virtual Direct3DDevice* direct3DDevice() { return nullptr; }
 };
 
 } // namespace zelk::platform

@@ -2,6 +2,7 @@
 
 #include "gfx/draw_ops.h"
 #include "gfx/gfx_state.h"
+#include "sprite/direct3d_compose.h"
 #include "sprite/display_list.h"
 #include "sprite/sprite_draw.h"
 
@@ -29,6 +30,10 @@ void renderTick(Runtime& rt) {
     if (!passesSkipChecks(rt, st)) return;
     st.lastAttemptMs = rt.nowMs();
     if (!rt.renderRequested) return;
+    if (screen->backEnd == BackEnd::Direct3D) {
+        renderDirect3D(rt, *screen);
+        return;
+    }
     if (!composeScreen(rt, *screen)) return; // a link loop: the request stays
     presentDirty(rt, *screen);
     rt.renderRequested = false;

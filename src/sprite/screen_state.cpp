@@ -1,6 +1,7 @@
 #include "sprite/screen_state.h"
 
 #include "gfx/gfx_state.h"
+#include "sprite/direct3d_device.h"
 #include "sprite/frame_changes.h"
 #include "vm/errors.h"
 #include "vm/messages.h"
@@ -16,8 +17,18 @@ void takeDepth(Runtime& rt, int32_t depth) {
     if (depth != 0 && rt.env.useDirectX <= 0) spriteState(rt).depth = depth;
 }
 
+// The screen image; with Direct3D only its size (the device draws the picture), though
+// a size no image could have fails all the same.
 bool makeImage(Runtime& rt, gfx::Frame& image, int32_t width, int32_t height) {
-    if (!gfx::allocateFrameStorage(image, width, height, 32)) return false;
+    if (chooseBackEnd(rt.env) == BackEnd::Direct3D) {
+        if (width <= 0 || height <= 0 || int64_t(width) * height > gfx::kMaxFramePixels)
+            return false;
+        image = gfx::Frame{};
+        image.width = width;
+        image.height = height;
+    } else if (!gfx::allocateFrameStorage(image, width, height, 32)) {
+        return false;
+    }
     image.depth = 32;
     image.hasAlpha = 0;
     image.accelerationMode = rt.env.useDirectX > 0 ? 1 : 0;
@@ -45,18 +56,21 @@ int32_t requestScreenModeOverDisplay(Runtime& rt, int32_t mode) {
                       sj("デスクトップが２５６色なのでウィンドウモード切替は出来ません"));
         return 1;
     }
+    int32_t result = 0;
     if (mode != rt.env.currentScreenMode) {
         rt.env.currentScreenMode = mode;
         if ((mode == 0 || mode == 1) && display && !display->setFullScreen(mode == 1) &&
             mode == 1) {
             // No full screen here: the run stays in window mode.
             rt.env.currentScreenMode = 0;
-            updateCentring(rt);
-            return 1;
+            result = 1;
         }
+        if (screenState(rt)->backEnd == BackEnd::Direct3D && rt.env.currentScreenMode >= 0 &&
+            rt.env.currentScreenMode <= 1)
+            makeDeviceOrQuit(rt);
     }
     updateCentring(rt);
-    return 0;
+    return result;
 }
 
 void refreshPlacementOverDisplay(Runtime& rt) {
@@ -70,7 +84,18 @@ void refreshPlacementOverDisplay(Runtime& rt) {
 } // namespace
 
 BackEnd chooseBackEnd(const config::EnvSettings& env) {
-    return env.useDirectX > 0 ? BackEnd::DirectDraw : BackEnd::Gdi;
+    if (env.useDirectX <= 0) return BackEnd::Gdi;
+    return env.useDirect3D > 0 ? BackEnd::Direct3D : BackEnd::DirectDraw;
+}
+
+bool makeDeviceOrQuit(Runtime& rt) {
+    const bool made = inFullScreen(rt) ? resetDeviceFullScreen(rt) : resetDeviceWindowed(rt);
+    if (made) return true;
+    reportMessage(rt, sj("エラー終了"),
+                  sj("Direct3Dのエラーで終了します\nお手数ですが次回起動時に\n"
+                     "表示にDirect3Dを使う設定を変更してください"));
+    rt.quitFlag = 1;
+    return false;
 }
 
 bool createScreen(Runtime& rt, int32_t width, int32_t height, int32_t depth, int32_t count) {
@@ -103,11 +128,38 @@ bool recreateScreen(Runtime& rt, int32_t width, int32_t height, int32_t depth) {
     st.screenWidth = width;
     st.screenHeight = height;
     placeWindow(rt);
+    if (st.screen->backEnd == BackEnd::Direct3D && direct3DDevice(rt)) {
+        if (inFullScreen(rt) && !fullScreenFits(rt)) {
+            reportMessage(rt, sj("画面切り替え時のエラー(6)"),
+                          format(sj("Direct3D9の画面切り替えに失敗しました(%dx%d,%dbpp)").c_str(),
+                                 width, height, 32));
+            rt.env.currentScreenMode = 0;
+            if (rt.platform.display) rt.platform.display->setFullScreen(false);
+            resetDeviceWindowed(rt);
+            placeWindow(rt);
+            return false;
+        }
+        // A device that cannot take the new size leaves the picture out; the result
+        // stays that of a re-creation that worked.
+        if (inFullScreen(rt))
+            resetDeviceFullScreen(rt);
+        else
+            resetDeviceWindowed(rt);
+    }
     return true;
+}
+
+bool fullScreenFits(Runtime& rt) {
+    int w = 0, h = 0;
+    if (!rt.platform.display) return false;
+    rt.platform.display->fullScreenDisplaySize(w, h);
+    const auto& st = spriteState(rt);
+    return w >= st.screenWidth && h >= st.screenHeight;
 }
 
 void destroyScreen(Runtime& rt) {
     if (!rt.sprite) return;
+    releaseDirect3D(rt);
     if (rt.gfx) gfx::gfxState(rt).frameChanged = nullptr;
     spriteState(rt).screen.reset();
 }

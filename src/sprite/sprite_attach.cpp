@@ -1,5 +1,6 @@
 #include "gfx/gfx_state.h"
 #include "sprite/compositor.h"
+#include "sprite/direct3d_device.h"
 #include "sprite/frame_changes.h"
 #include "sprite/screen_state.h"
 #include "sprite/sprite_commands.h"
@@ -21,6 +22,7 @@ void attachSprites(Runtime& rt) {
     rt.releaseScreen = [](Runtime& r) { destroyScreen(r); };
     if (rt.gfx) {
         // The frame-change hook is connected once the screen exists.
+        gfx::gfxState(rt).releaseTexture = releaseFrameTexture;
         gfx::gfxState(rt).spriteCounts = [](Runtime& r, std::array<int32_t, 3>& counts) {
             return spriteCounts(r, counts);
         };

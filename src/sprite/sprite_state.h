@@ -1,5 +1,6 @@
 #pragma once
 #include "gfx/frame.h"
+#include "sprite/direct3d_state.h"
 #include "sprite/dirty_rect.h"
 #include "sprite/sprite_record.h"
 #include "vm/runtime.h"
@@ -33,12 +34,13 @@ struct WaveParams {
 };
 
 // How the picture reaches the window.  Both software back ends compose into the
-// screen image; they differ in which dirty boxes they present.  Direct3D composition
-// is not built yet: a setting that asks for it gets the DirectDraw back end.
-enum class BackEnd : int32_t { Gdi = 0, DirectDraw = 1 };
+// screen image; they differ in which dirty boxes they present.  Direct3D draws every
+// sprite as a textured strip on a device (direct3d_compose.h) and has no screen image.
+enum class BackEnd : int32_t { Gdi = 0, DirectDraw = 1, Direct3D = 2 };
 
-// The screen: the screen image (a 32-bit frame outside the frame table), the back end
-// in use and the sprite table with its display list.  Created by the first `screen`.
+// The screen: the screen image (a 32-bit frame outside the frame table; with Direct3D
+// only its size, no storage), the back end in use and the sprite table with its display
+// list.  Created by the first `screen`.
 struct ScreenState {
     gfx::Frame image;
     BackEnd backEnd = BackEnd::Gdi;
@@ -80,6 +82,8 @@ struct SpriteState : SubsystemState {
     int32_t depth = 32;
 
     ScreenModeHooks hooks;
+    // The Direct3D device and its objects (Direct3D back end only).
+    Direct3DState d3d;
 
     SpriteState() { groups[0].alpha = 255; }
 };

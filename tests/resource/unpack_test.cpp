@@ -159,7 +159,7 @@ TEST(Pack, RoundTripsEveryKindOfData) {
         b = rng() % 3 ? 0xFF : static_cast<uint8_t>(rng() % 4 + 0xFC);
     Bytes text;
     {
-        std::ifstream in(__FILE__, std::ios::binary);
+        std::ifstream in(ZELK_SOURCE_DIR "/tests/resource/unpack_test.cpp", std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_FALSE(text.empty());

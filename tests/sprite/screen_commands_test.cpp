@@ -49,7 +49,7 @@ class ScreenCommands : public SpriteTest {
 TEST_F(ScreenCommands, BackEndFollowsTheDisplaySettings) {
     struct Case {
         int32_t useDirectX, useDirect3D, result;
-    } cases[] = {{0, 1, 0}, {0, 0, 0}, {-1, 0, 0}, {1, 0, 1}, {1, 1, 1}};
+    } cases[] = {{0, 1, 0}, {0, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {1, 0, 1}, {1, 1, 2}};
     for (const auto& c : cases) {
         TestRuntime fresh;
         gfx::attachGfx(fresh.rt);
@@ -64,13 +64,16 @@ TEST_F(ScreenCommands, BackEndFollowsTheDisplaySettings) {
         EXPECT_EQ(image.accelerationMode, c.useDirectX > 0 ? 1 : 0);
         EXPECT_EQ(image.depth, 32);
         EXPECT_EQ(image.hasAlpha, 0);
+        // Direct3D draws on its device: the screen image has its size but no storage.
+        EXPECT_EQ(image.pixels == nullptr, c.result == 2);
+        EXPECT_EQ(image.width, 320);
     }
 }
 
 TEST_F(ScreenCommands, FirstScreenMakesImageTableAndWindowSize) {
     useFakeDisplay();
     EXPECT_EQ(callInt(Cmd::c_screenmode, {-6}), 210) << "the initial game screen size";
-    EXPECT_EQ(makeScreen(640, 480, 12), 1);
+    EXPECT_EQ(makeScreen(640, 480, 12), 2) << "the default settings ask for Direct3D";
     EXPECT_EQ(screen().sprites.size(), 12u);
     EXPECT_EQ(screen().image.width, 640);
     EXPECT_EQ(screen().image.height, 480);
@@ -98,7 +101,7 @@ TEST_F(ScreenCommands, ScreensThatCannotBeMadeGiveMinusOne) {
         EXPECT_EQ(makeScreen(c.w, c.h, c.count), -1) << c.w << "x" << c.h << " " << c.count;
         EXPECT_EQ(sprite::screenState(rt()), nullptr);
     }
-    EXPECT_EQ(makeScreen(64, 64, 0), 1);
+    EXPECT_EQ(makeScreen(64, 64, 0), 2);
     EXPECT_TRUE(screen().sprites.empty());
 }
 
@@ -182,7 +185,7 @@ TEST_F(ScreenCommands, FullScreenWantedAtStartAndRefusedFullScreen) {
     for (int32_t v : {640, 480, 32, 4})
         fresh.pushInt(v);
     dispatchCommand(fresh.rt, fresh.task(), static_cast<int32_t>(Cmd::c_screen));
-    EXPECT_EQ(fresh.popInt(), 1);
+    EXPECT_EQ(fresh.popInt(), 2);
     EXPECT_EQ(fresh.rt.env.currentScreenMode, 0) << "the run stays in window mode";
     fresh.pushInt(1);
     dispatchCommand(fresh.rt, fresh.task(), static_cast<int32_t>(Cmd::c_screenmode));

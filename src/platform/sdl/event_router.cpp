@@ -21,6 +21,10 @@ void EventRouter::route(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (forMainWindow(event.window.windowID)) windowEvent(event.window);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        window_.renderDeviceLost();
+        break;
     case SDL_QUIT:
         if (events) events->sessionEnding();
         break;

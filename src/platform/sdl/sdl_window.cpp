@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zelk::platform::sdl {
@@ -21,6 +22,7 @@ int toClient(int physical, int scale) {
 SdlWindow::SdlWindow(int scale) : windowScale_(std::max(1, scale)) {}
 
 SdlWindow::~SdlWindow() {
+    gpu_.attach(nullptr);
     destroyTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -44,14 +46,22 @@ bool SdlWindow::ensureOpen() {
         SDL_CreateWindow(titleUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          gameWidth_ * windowScale_, gameHeight_ * windowScale_, SDL_WINDOW_SHOWN);
     if (!window_) return false;
-    // Any renderer will do: the picture is one texture drawn at an integer scale.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // Any renderer will do for the software picture (one texture drawn at an integer
+    // scale); an accelerated one with target textures also carries the GPU device.
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
     }
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_ACCELERATED) && (info.flags & SDL_RENDERER_TARGETTEXTURE) &&
+        !std::getenv("ZELK_NO_GPU"))
+        gpu_.attach(renderer_);
     setWindowIcon(Icon::Game);
     SDL_RaiseWindow(window_);
     active_ = true;
@@ -120,20 +130,41 @@ void SdlWindow::present(const uint32_t* image, int width, int height, int x0, in
     }
     SDL_UnlockTexture(texture_);
     presented_ = true;
+    devicePicture_ = false;
     redraw();
+}
+
+Direct3DDevice* SdlWindow::direct3DDevice() {
+    return window_ && gpu_.attached() ? &gpu_ : nullptr;
+}
+
+void SdlWindow::showDevicePicture() {
+    presented_ = true;
+    devicePicture_ = true;
+    redraw();
+}
+
+int SdlWindow::pictureWidth() const {
+    return devicePicture_ ? gpu_.backBufferWidth() : textureWidth_;
+}
+
+int SdlWindow::pictureHeight() const {
+    return devicePicture_ ? gpu_.backBufferHeight() : textureHeight_;
 }
 
 SDL_Rect SdlWindow::pictureRect() const {
     const int s = scale();
-    return {centringX_ * s, centringY_ * s, textureWidth_ * s, textureHeight_ * s};
+    return {centringX_ * s, centringY_ * s, pictureWidth() * s, pictureHeight() * s};
 }
 
 void SdlWindow::drawPicture() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_) {
+    SDL_Texture* picture = devicePicture_ ? gpu_.picture() : texture_;
+    if (picture) {
         const SDL_Rect rect = pictureRect();
-        SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, picture, nullptr, &rect);
     }
 }
 
@@ -159,24 +190,24 @@ bool SdlWindow::readClientArea(std::vector<uint32_t>& pixels, int& width, int& h
 bool SdlWindow::readPicture(std::vector<uint32_t>& pixels) {
     std::vector<uint32_t> area;
     int width = 0, height = 0;
-    if (!texture_ || !readClientArea(area, width, height)) return false;
+    const int pw = pictureWidth(), ph = pictureHeight();
+    if (pw <= 0 || ph <= 0 || !readClientArea(area, width, height)) return false;
     const SDL_Rect rect = pictureRect();
     const int s = scale();
-    pixels.assign(static_cast<size_t>(textureWidth_) * static_cast<size_t>(textureHeight_), 0);
-    for (int y = 0; y < textureHeight_; ++y)
-        for (int x = 0; x < textureWidth_; ++x) {
+    pixels.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
             const int px = rect.x + x * s, py = rect.y + y * s;
             if (px < width && py < height)
-                pixels[static_cast<size_t>(y) * textureWidth_ + x] =
-                    area[static_cast<size_t>(py) * width + px];
+                pixels[static_cast<size_t>(y) * pw + x] = area[static_cast<size_t>(py) * width + px];
         }
     return true;
 }
 
 bool SdlWindow::shownPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
     if (window_ && presented_ && readPicture(pixels)) {
-        width = textureWidth_;
-        height = textureHeight_;
+        width = pictureWidth();
+        height = pictureHeight();
         return true;
     }
     if (finalPicture_.empty()) return false;
@@ -188,9 +219,11 @@ bool SdlWindow::shownPicture(std::vector<uint32_t>& pixels, int& width, int& hei
 
 void SdlWindow::destroy() {
     if (window_ && presented_ && readPicture(finalPicture_)) {
-        finalWidth_ = textureWidth_;
-        finalHeight_ = textureHeight_;
+        finalWidth_ = pictureWidth();
+        finalHeight_ = pictureHeight();
     }
+    gpu_.attach(nullptr);
+    devicePicture_ = false;
     destroyTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

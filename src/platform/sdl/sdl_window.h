@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/display.h"
+#include "platform/sdl/gpu_device.h"
 
 #include <SDL.h>
 
@@ -20,7 +21,9 @@ int toClient(int physical, int scale);
 // The main window over SDL: a window whose client area shows the game screen enlarged
 // by an integer scale, and the SDL renderer that draws it.  The screen image is kept
 // in a streaming texture of the game screen's size; a present updates the changed box
-// and draws the whole texture, so the window can always be drawn again from it.
+// and draws the whole texture, so the window can always be drawn again from it.  With
+// an accelerated renderer the window also offers a Direct3D device on the GPU, whose
+// back buffer (a target texture) it then shows the same way.
 //
 // Full screen is SDL's desktop full screen (the display mode stays); the game screen
 // is drawn at the largest integer scale that fits, at the centring offset.
@@ -47,6 +50,13 @@ class SdlWindow final : public Display {
     void placeWindow(int centringX, int centringY) override;
     void fullScreenDisplaySize(int& width, int& height) override;
     void setWindowIcon(Icon icon) override;
+    Direct3DDevice* direct3DDevice() override;
+
+    // The GPU device's present: the window shows its back buffer from now on (until the
+    // next software present).
+    void showDevicePicture();
+    // The renderer lost its targets or its device (SDL's reset events).
+    void renderDeviceLost() { gpu_.markLost(); }
 
     // For the user interface and the event routing.
     WindowEvents* events() const { return events_; }
@@ -78,6 +88,9 @@ class SdlWindow final : public Display {
     // Clears the target and draws the texture at the centring offset (no present).
     void drawPicture();
     SDL_Rect pictureRect() const;
+    // Size of the picture shown: the GPU back buffer's or the screen texture's.
+    int pictureWidth() const;
+    int pictureHeight() const;
     void desktopSize(int& width, int& height) const;
     bool readPicture(std::vector<uint32_t>& pixels);
 
@@ -95,6 +108,10 @@ class SdlWindow final : public Display {
     bool destroyed_ = false;
     bool active_ = true;
     bool presented_ = false;
+    // The Direct3D device on the GPU (attached while an accelerated renderer with target
+    // textures exists) and whether the window shows its picture.
+    GpuDevice gpu_{*this};
+    bool devicePicture_ = false;
     // The picture shown when the window was destroyed (game-screen size).
     std::vector<uint32_t> finalPicture_;
     int finalWidth_ = 0, finalHeight_ = 0;
