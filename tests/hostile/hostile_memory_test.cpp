@@ -67,6 +67,29 @@ std::string manyArrays() {
     return s + "        end\n";
 }
 
+// A picture asked into an existing frame; the file is made by the case.
+const char* kLoadPicture = R"(
+        push 8
+        push 8
+        push 32
+        push 0
+        frame
+        push 0
+        push 0
+        push "big"
+        push 0
+        push 0
+        push 0
+        bmpload
+        end
+)";
+
+// A 300 MiB picture file (sparse: it takes no disk space).
+void makeBigPicture(const HostileGame& g) {
+    std::ofstream(g.game() / "big.bmp");
+    std::filesystem::resize_file(g.game() / "big.bmp", 300 * kMiB);
+}
+
 const char* kBigFrames = R"(
 big:    push 4000
         push 4000
@@ -86,6 +109,7 @@ TEST(HostileMemory, ScriptDataBeyondTheBudgetOrTheMachineEndsWithAMessage) {
         std::vector<std::string> options;
         uint64_t addressSpace;
         const char* message;
+        void (*prepare)(const HostileGame&) = nullptr;
     };
     const Case cases[] = {
         {"string copies, budget", kCopies, {"--memory-budget=256"}, 0,
@@ -103,11 +127,14 @@ TEST(HostileMemory, ScriptDataBeyondTheBudgetOrTheMachineEndsWithAMessage) {
          "メモリが足りません(134217728バイトを確保できません)"},
         {"frames, budget", kBigFrames, {"--memory-budget=256"}, 0,
          "スクリプトのデータがメモリの上限(256MiB)を超えます\\n(64000032バイトを確保できません)"},
+        {"data file buffer, budget", kLoadPicture, {"--memory-budget=256"}, 0,
+         "スクリプトのデータがメモリの上限(256MiB)を超えます\\n(314572800バイトを確保できません)", makeBigPicture},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostileGame g;
         g.script("autoexec", c.source);
+        if (c.prepare) c.prepare(g);
         RunLimits limits;
         limits.addressSpaceBytes = c.addressSpace;
         auto r = g.run(c.options, limits);
