@@ -1,6 +1,8 @@
 #include "app/engine.h"
 
 #include "display/display_state.h"
+#include "files/environment.h"
+#include "files/files_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
 #include "sprite/sprite_state.h"
@@ -23,10 +25,12 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     resource::DataFiles& files = dataFiles(rt);
     files.setDiscMarker(config.discMarker);
     if (!config.discFolder.empty()) files.addDiscFolderOption(config.discFolder);
+    zelk::files::attachFiles(rt, config.saveFolder);
 
     gfx::attachGfx(rt);
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
+    display::displayState(rt).writeEnvironment = zelk::files::writeEnvironmentFile;
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };

@@ -10,6 +10,7 @@ struct EngineConfig {
     std::string baseFolder;   // data files resolve against it
     std::string discFolder;   // extra place to look for the game disc (--disc)
     std::string discMarker = "bgm256.atm";
+    std::string saveFolder;   // absolute host path of the save folder (the run's choice)
 };
 
 // Connects every subsystem of this build to the runtime: command groups, the data-file

@@ -3,8 +3,11 @@
 #include "app/engine.h"
 #include "app/instance_lock.h"
 #include "config/command_line.h"
+#include "config/registry.h"
+#include "config/user_folders.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
+#include "files/environment.h"
 #include "platform/stop_signal.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -91,6 +94,11 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         return kExitRefused;
     }
 
+    // The save folder: --save-dir (taken from the current directory), else the XDG one.
+    const std::string saveFolder = options.saveDir.empty()
+                                       ? config::defaultSaveFolder().string()
+                                       : fs::absolute(options.saveDir, ec).lexically_normal().string();
+
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
     rt.memory.setLimit(options.memoryBudgetMiB << 20);
@@ -116,7 +124,11 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.saveFolder = saveFolder;
+    config::readRegistry(rt.env, base, config::registryFile());
+    rt.errorLog.setInstallFolder(rt.env.installFolder);
     attachSubsystems(rt, engine);
+    files::readEnvironmentFile(rt);
 
     if (rt.env.fontName.empty() && rt.selectFaceContaining) {
         if (!rt.selectFaceContaining(rt, sj("ＭＳ 明朝"))) rt.selectFaceContaining(rt, sj("ＭＳ ゴシック"));
@@ -156,12 +168,16 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     } else {
         task0->number = 0;
         task0->next = -1;
+        files::writeRunningMarker(rt);
         platform.ui->imeClose();
         writeErrorLog(rt, sj("情報"), sj("ゲームを開始します"));
         MainLoopOptions loop;
         loop.runMs = options.runMs;
         mainLoop(rt, loop);
         if (rt.fatalRaised) exitCode = kExitScriptError;
+        // Every orderly end writes the settings back; only a crash or a kill leaves
+        // the running marker for the next start to find.
+        if (platform.ui->mainWindowExists() || rt.fatalRaised) files::writeEnvironmentFile(rt);
         if (int sig = platform::stopSignalFlag())
             std::fprintf(stderr, "zelk: ending the run on signal %d (%s)\n", sig,
                          sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "?");

@@ -19,6 +19,8 @@ const char* usageText() {
            "                      (deterministic and as fast as the machine allows)\n"
            "  --run-ms=N          end the run normally after N ms of clock time\n"
            "  --disc=DIR          also look for the game disc in DIR\n"
+           "  --save-dir=DIR      keep saves and settings in DIR instead of\n"
+           "                      $XDG_DATA_HOME/Tarn/hoza_mel\n"
            "  --answer=ok|cancel|yes|no  answer for message boxes in headless runs\n"
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
@@ -45,13 +47,14 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kMemory,
-           kHelp, kVersion };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
+           kSaveDir, kMemory };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
         {"run-ms", required_argument, nullptr, kRunMs},
         {"disc", required_argument, nullptr, kDisc},
+        {"save-dir", required_argument, nullptr, kSaveDir},
         {"answer", required_argument, nullptr, kAnswer},
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
@@ -85,6 +88,10 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             out.runMs = static_cast<uint64_t>(v);
             break;
         case kDisc: out.discFolder = optarg; break;
+        case kSaveDir:
+            if (!*optarg) { error = "--save-dir needs a folder"; return std::nullopt; }
+            out.saveDir = optarg;
+            break;
         case kAnswer:
             if (auto a = platform::parsePresetAnswer(optarg)) out.answer = *a;
             else { error = "--answer must be ok, cancel, yes or no"; return std::nullopt; }

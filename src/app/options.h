@@ -18,6 +18,7 @@ struct RunOptions {
     bool virtualClock = false;
     uint64_t runMs = 0;
     std::string discFolder;
+    std::string saveDir;  // replaces the save folder
     platform::PresetAnswer answer = platform::PresetAnswer::Default;
     std::string screenshot;
     std::string dumpFramesDir;

@@ -19,6 +19,13 @@ struct MessageBoxRequest {
     bool foreground = false;
 };
 
+// A document or web page for the desktop to show with its own application.
+struct OpenRequest {
+    std::string url;         // a file:// URL or an http(s) address (UTF-8, percent-encoded)
+    std::string file;        // what the script named, in UTF-8 (for reports)
+    std::string parameters;  // the script's parameters, in UTF-8 (no desktop takes them)
+};
+
 // The main window and the desktop as the runtime sees them: message boxes, the title,
 // the message pump, the cursor and the input method.  The headless implementation has
 // no window; its main window always counts as the active window.
@@ -50,6 +57,10 @@ public:
     virtual void imeClose() = 0;
     // True while a composition string is being typed.
     virtual bool imeComposing() = 0;
+
+    // Asks the desktop to open a document or web page, without waiting for it; no
+    // shell is involved.  False when nothing could be started.
+    virtual bool openDocument(const OpenRequest&) { return false; }
 };
 
 } // namespace zelk::platform

@@ -63,6 +63,11 @@ std::string hostNameForLog(std::string_view hostName) {
     return platform::utf8ToCp932(hostName);
 }
 
+std::string spellingForNewName(std::string_view cp932Component) {
+    auto utf8 = utf8Spelling(cp932Component);
+    return utf8 ? *utf8 : std::string(cp932Component);
+}
+
 std::optional<std::filesystem::path> HostNameResolver::resolve(const std::filesystem::path& root,
                                                                std::string_view name,
                                                                const LogFunction& log) {

@@ -62,4 +62,9 @@ class HostNameResolver {
 // is taken as the cp932 bytes it already is.
 std::string hostNameForLog(std::string_view hostName);
 
+// The name on disk for a new file or folder named by one cp932 component of a script's
+// name: its UTF-8 form, or the bytes as they are when they are plain ASCII or not valid
+// cp932 (a conversion would only guess).
+std::string spellingForNewName(std::string_view cp932Component);
+
 } // namespace zelk::resource

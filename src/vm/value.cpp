@@ -98,18 +98,25 @@ int32_t ValuePool::touchedCells() const {
 
 void ValuePool::freeString(Value* v) {
     if (v->s) {
-        if (budget_) budget_->release(stringCost(static_cast<uint64_t>(std::max(v->s->length, 0))));
-        std::free(v->s->data);
-        delete v->s;
+        discardString(v->s);
         v->s = nullptr;
     }
 }
 
-StringData* ValuePool::tryNewStringBlock(uint64_t length) {
-    if (length > kMaxStringLength) return nullptr;
+void ValuePool::discardString(StringData* s) {
+    if (!s) return;
+    // The charge follows the length field, which never changes after the string is
+    // made: what was counted is given back exactly.
+    if (budget_) budget_->release(stringCost(static_cast<uint64_t>(std::max(s->length, 0))));
+    std::free(s->data);
+    delete s;
+}
+
+StringData* ValuePool::tryAllocString(uint64_t blockBytes, uint64_t length) {
+    if (length > kMaxStringLength || blockBytes > kMaxStringLength + 1) return nullptr;
     if (budget_ && !budget_->tryCharge(stringCost(length))) return nullptr;
     auto* s = new (std::nothrow) StringData;
-    char* data = s ? static_cast<char*>(std::malloc(length ? length : 1)) : nullptr;
+    char* data = s ? static_cast<char*>(std::malloc(blockBytes ? blockBytes : 1)) : nullptr;
     if (!data) {
         delete s;
         if (budget_) budget_->release(stringCost(length));
@@ -120,16 +127,19 @@ StringData* ValuePool::tryNewStringBlock(uint64_t length) {
     return s;
 }
 
-StringData* ValuePool::stringBlock(uint64_t length) {
+StringData* ValuePool::stringBlock(uint64_t blockBytes, uint64_t length) {
     if (length > kMaxStringLength) throw MemoryRefused(MemoryRefused::Reason::Size, length);
     if (budget_ && !budget_->fits(stringCost(length)))
         throw MemoryRefused(MemoryRefused::Reason::Budget, length, budget_->limit());
-    if (StringData* s = tryNewStringBlock(length)) return s;
-    throw MemoryRefused(MemoryRefused::Reason::Machine, length);
+    if (StringData* s = tryAllocString(blockBytes, length)) return s;
+    throw MemoryRefused(MemoryRefused::Reason::Machine, blockBytes);
 }
 
+StringData* ValuePool::tryNewStringBlock(uint64_t length) { return tryAllocString(length, length); }
+
 StringData* ValuePool::newString(std::string_view text) {
-    StringData* s = stringBlock(static_cast<uint64_t>(text.size()) + 1);
+    const uint64_t length = static_cast<uint64_t>(text.size()) + 1;
+    StringData* s = stringBlock(length, length);
     if (!text.empty()) std::memcpy(s->data, text.data(), text.size());
     s->data[text.size()] = 0;
     return s;
@@ -137,9 +147,15 @@ StringData* ValuePool::newString(std::string_view text) {
 
 StringData* ValuePool::copyString(const StringData& src) {
     uint64_t n = src.length > 0 ? static_cast<uint64_t>(src.length) : 0;
-    StringData* s = stringBlock(n);
+    StringData* s = stringBlock(n, n);
     if (n) std::memcpy(s->data, src.data, n);
     else s->data[0] = 0;
+    return s;
+}
+
+StringData* ValuePool::newByteString(uint64_t n) {
+    StringData* s = stringBlock(n + 1, n);
+    s->data[n] = 0;
     return s;
 }
 

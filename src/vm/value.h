@@ -129,6 +129,11 @@ public:
     // the end), contents unset; nullptr when a string cannot be that long or the budget
     // or the machine refuses.
     StringData* tryNewStringBlock(uint64_t length);
+    // Bytes read from files and save data: a block of n bytes (contents unset) and a
+    // NUL after them that the length (n) does not count.  Throws MemoryRefused.
+    StringData* newByteString(uint64_t n);
+    // Frees a string that no cell owns (yet).
+    void discardString(StringData* s);
     // The longest string block (its length field is a signed 32-bit number).
     static constexpr uint64_t kMaxStringLength = INT32_MAX;
     // What one string counts against the budget: its block and the record beside it.
@@ -148,7 +153,10 @@ private:
     // A released cell above a shrunk capacity is never handed out again.
     void drop(Value* v) { dropped_.push_back(v); }
     void chargeStorage(uint64_t bytes);
-    StringData* stringBlock(uint64_t length);  // throws MemoryRefused
+    // A block of blockBytes bytes whose length field is `length`, counted by `length`
+    // against the budget; nullptr when refused.
+    StringData* tryAllocString(uint64_t blockBytes, uint64_t length);
+    StringData* stringBlock(uint64_t blockBytes, uint64_t length);  // throws MemoryRefused
 
     MemoryBudget* budget_ = nullptr;
     uint64_t storageCharged_ = 0;  // cell chunks and free stack counted against budget_

@@ -16,7 +16,7 @@ TEST(Engine, EveryAttachedGroupRegistersAllItsCommands) {
     const CommandInfo* infos = commandInfos(count);
     for (size_t i = 0; i < count; ++i) {
         const CommandInfo& c = infos[i];
-        if (c.group == CommandGroup::FILE || c.group == CommandGroup::SOUND)
+        if (c.group == CommandGroup::SOUND)
             continue;  // groups this build does not attach yet
         EXPECT_NE(t.rt.commands.get(c.number), nullptr) << c.name;
     }

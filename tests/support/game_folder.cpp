@@ -89,9 +89,15 @@ GameFolder::Result runCommand(const std::string& commandLine) {
     int errFd = ::mkstemp(errTemplate);
     ::close(outFd);
     ::close(errFd);
+    char homeTemplate[] = "/tmp/zelk-home-XXXXXX";
+    const std::string home = ::mkdtemp(homeTemplate);
     // A run that hangs must not hang the test suite: it is stopped after a minute.
-    std::string full = "timeout 60 " + commandLine + " >" + outTemplate + " 2>" + errTemplate;
+    std::string full = "XDG_DATA_HOME=" + shellQuote(home + "/data") + " XDG_CONFIG_HOME=" +
+                       shellQuote(home + "/config") + " timeout 60 " + commandLine + " >" + outTemplate +
+                       " 2>" + errTemplate;
     int status = std::system(full.c_str());
+    std::error_code ec;
+    fs::remove_all(home, ec);
     GameFolder::Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readAll(outTemplate);
@@ -102,7 +108,8 @@ GameFolder::Result runCommand(const std::string& commandLine) {
 }
 
 GameFolder::Result GameFolder::run(const std::vector<std::string>& options, bool noFolder) const {
-    std::string cmd = shellQuote(zelkBinary());
+    std::string cmd = "env XDG_DATA_HOME=" + shellQuote(dataHome().string()) +
+                      " XDG_CONFIG_HOME=" + shellQuote(configHome().string()) + " " + shellQuote(zelkBinary());
     for (const auto& o : options) cmd += " " + shellQuote(o);
     if (!noFolder) cmd += " " + shellQuote(path_.string());
     return runCommand(cmd);

@@ -21,6 +21,12 @@ public:
     void script(const std::string& name, const std::string& source, const std::string& folder = "obj");
     // Creates the save folder, so that the error log is written.
     void enableLog();
+    // The player's folders of runs made with run(): XDG_DATA_HOME and XDG_CONFIG_HOME
+    // point into the game folder, so that runs never share saves or settings.
+    std::filesystem::path dataHome() const { return path_ / ".xdg-data"; }
+    std::filesystem::path configHome() const { return path_ / ".xdg-config"; }
+    // The save folder of those runs.
+    std::filesystem::path saveFolder() const { return dataHome() / "Tarn" / "hoza_mel"; }
     // The error log as UTF-8 with line feeds (empty when there is none).
     std::string log() const;
 
@@ -39,6 +45,9 @@ private:
 };
 
 // Runs a command line (through the shell), capturing both streams and the exit code.
+// Unless the command line sets them itself (with "env"), XDG_DATA_HOME and
+// XDG_CONFIG_HOME point into a fresh temporary folder, so that no run touches the real
+// player's saves and settings or those of a run beside it.
 GameFolder::Result runCommand(const std::string& commandLine);
 // Paths of the built executables (from the environment the test runner sets).
 std::string zelkBinary();

@@ -9,7 +9,7 @@ TestRuntime::TestRuntime() : TestRuntime(std::vector<uint8_t>{0x25, 0x12}) {}
 
 TestRuntime::TestRuntime(std::vector<uint8_t> bytes)
     : rtp(std::make_unique<Runtime>(platform::Platform{&clock, &ui, &input, &display})), rt(*rtp) {
-    ui.recordBoxes(true);
+    ui.record(true);
     createTask(rt, 0);
     setCode(std::move(bytes));
 }

@@ -163,16 +163,23 @@ TEST(ErrorLog, LongTextsAreCutAndARunsLogIsBounded) {
     EXPECT_NE(echoed.find("log: 情報: エラーログがこの実行の上限"), std::string::npos);
 }
 
-// Message boxes of a run without window are printed, not kept (a flood of warnings
-// would otherwise grow without bound); tests ask for them to be recorded.
+// Message boxes and opened documents of a run without window are printed, not kept (a
+// flood of warnings would otherwise grow without bound); tests ask for them to be
+// recorded.
 TEST(ErrorLog, HeadlessBoxesAreKeptOnlyWhenRecorded) {
     platform::HeadlessUi ui(nullptr);
     platform::MessageBoxRequest box;
     box.caption = "c";
     box.text = "t";
-    for (int i = 0; i < 100; ++i) ui.messageBox(box);
+    platform::OpenRequest document;
+    document.file = "manual.html";
+    for (int i = 0; i < 100; ++i) {
+        ui.messageBox(box);
+        ui.openDocument(document);
+    }
     EXPECT_TRUE(ui.boxes().empty());
-    ui.recordBoxes(true);
+    EXPECT_TRUE(ui.opened().empty());
+    ui.record(true);
     ui.messageBox(box);
     EXPECT_EQ(ui.boxes().size(), 1u);
 }

@@ -13,7 +13,7 @@ std::optional<PresetAnswer> parsePresetAnswer(std::string_view text) {
 }
 
 MessageAnswer HeadlessUi::messageBox(const MessageBoxRequest& request) {
-    if (recordBoxes_) boxes_.push_back(request);
+    if (record_) boxes_.push_back(request);
     if (out_) {
         std::fprintf(out_, "[%s] %s\n", toDisplayLine(request.caption).c_str(),
                      toDisplayLine(request.text).c_str());
@@ -41,6 +41,15 @@ void HeadlessUi::setWindowTitle(std::string_view cp932) {
         std::fprintf(out_, "title: %s\n", toDisplayLine(cp932).c_str());
         std::fflush(out_);
     }
+}
+
+bool HeadlessUi::openDocument(const OpenRequest& request) {
+    if (record_) opened_.push_back(request);
+    if (out_) {
+        std::fprintf(out_, "open: %s %s\n", request.file.c_str(), request.parameters.c_str());
+        std::fflush(out_);
+    }
+    return true;
 }
 
 } // namespace zelk::platform

@@ -16,7 +16,8 @@ std::optional<PresetAnswer> parsePresetAnswer(std::string_view text);
 
 // The user interface of a run without window: every message box becomes one UTF-8
 // line "[caption] text" on the given stream (line feeds written as \n), every title
-// change one line "title: text".  The main window counts as the active window.
+// change one line "title: text", every document a script opens one line
+// "open: file parameters".  The main window counts as the active window.
 class HeadlessUi final : public UserInterface {
 public:
     explicit HeadlessUi(std::FILE* out = stderr, PresetAnswer answer = PresetAnswer::Default)
@@ -35,12 +36,16 @@ public:
     void imeOpen() override {}
     void imeClose() override {}
     bool imeComposing() override { return false; }
+    // Opens nothing: writes "open: <file> <parameters>" instead.
+    bool openDocument(const OpenRequest& request) override;
 
-    // What the run showed, for tests (cp932 as given).  Boxes are kept only while
-    // recording is on (off by default: a run keeps no memory per box).
-    void recordBoxes(bool on) { recordBoxes_ = on; }
+    // What the run showed, for tests (cp932 as given).  Boxes and opened documents are
+    // kept only while recording is on (off by default: a run keeps no memory per box
+    // or document, however many a script asks for).
+    void record(bool on) { record_ = on; }
     const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
     const std::string& title() const { return title_; }
+    const std::vector<OpenRequest>& opened() const { return opened_; }
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }
     void setAnswer(PresetAnswer answer) { answer_ = answer; }
@@ -48,9 +53,10 @@ public:
 private:
     std::FILE* out_;
     PresetAnswer answer_;
-    bool recordBoxes_ = false;
+    bool record_ = false;
     std::vector<MessageBoxRequest> boxes_;
     std::string title_;
+    std::vector<OpenRequest> opened_;
     bool windowExists_ = true;
     bool cursorVisible_ = true;
     int cursorShape_ = 0;

@@ -32,6 +32,11 @@ MessageAnswer SdlUi::messageBox(const MessageBoxRequest& request) {
     return showMessageBox(parent, request);
 }
 
+bool SdlUi::openDocument(const OpenRequest& request) {
+    if (replay_) return replay_->reporter->openDocument(request);
+    return SDL_OpenURL(request.url.c_str()) == 0;
+}
+
 void SdlUi::setWindowTitle(std::string_view cp932) {
     window_.setTitle(cp932);
     if (replay_) replay_->reporter->setWindowTitle(cp932);

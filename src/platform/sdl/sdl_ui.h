@@ -44,6 +44,8 @@ class SdlUi final : public UserInterface {
     void imeOpen() override;
     void imeClose() override;
     bool imeComposing() override;
+    // SDL_OpenURL; during a replay the request is only reported, as headless runs do.
+    bool openDocument(const OpenRequest& request) override;
 
   private:
     struct Replay {
