@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelk: %s\n", platform::cp932ToUtf8(memoryRefusedText(e)).c_str());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zelk: out of memory\n");
+    } catch (const std::length_error&) {
+        std::fprintf(stderr, "zelk: data too large\n");
     }
     return app::kExitScriptError;
 }

@@ -55,6 +55,8 @@ int32_t openForWriting(Runtime& rt, const std::filesystem::path& folder, const s
     file->folder = folder;
     file->name = name;
     file->mode = mode;
+    // What the script writes counts against the memory budget.
+    file->stream.budget = &rt.memory;
     return addOpenFile(filesState(rt), std::move(file));
 }
 

@@ -5,6 +5,7 @@
 #include "vm/messages.h"
 
 #include <new>
+#include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -21,6 +22,7 @@ std::string memoryRefusedText(const MemoryRefused& e) {
         return format(sj("スクリプトのデータがメモリの上限(%lluMiB)を超えます\n(%lluバイトを確保できません)").c_str(),
                       static_cast<unsigned long long>(e.limit >> 20), bytes);
     case MemoryRefused::Reason::Size:
+        if (bytes == 0) return sj("スクリプトのデータが大きすぎます");
         return format(sj("スクリプトのデータが大きすぎます(%lluバイト)").c_str(), bytes);
     case MemoryRefused::Reason::Machine:
         break;
@@ -38,6 +40,10 @@ void reportRefusedMemory(Runtime& rt, ScriptTask& task, const MemoryRefused& e) 
 void reportRefusedMemory(Runtime& rt, ScriptTask& task) {
     reportRefusedMemory(rt, task, MemoryRefused(MemoryRefused::Reason::Machine, 0));
 }
+// A container asked for more than it can ever hold (std::length_error).
+void reportOversizedData(Runtime& rt, ScriptTask& task) {
+    reportRefusedMemory(rt, task, MemoryRefused(MemoryRefused::Reason::Size, 0));
+}
 
 } // namespace
 
@@ -48,6 +54,8 @@ bool runTaskSafely(Runtime& rt, ScriptTask& task) {
         reportRefusedMemory(rt, task, e);
     } catch (const std::bad_alloc&) {
         reportRefusedMemory(rt, task);
+    } catch (const std::length_error&) {
+        reportOversizedData(rt, task);
     }
     return task.halted;
 }
@@ -82,6 +90,9 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
                 halted = t->halted;
             } catch (const std::bad_alloc&) {
                 reportRefusedMemory(rt, *t);
+                halted = t->halted;
+            } catch (const std::length_error&) {
+                reportOversizedData(rt, *t);
                 halted = t->halted;
             }
             if (halted || (t->halted && rt.quitFlag != 0)) {

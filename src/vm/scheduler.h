@@ -12,8 +12,9 @@ namespace zelk {
 // that run untrusted code in a loop (the fuzzer) set it.
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran = nullptr, int64_t maxRuns = -1);
 
-// runTask, with script data refused its memory (MemoryRefused, std::bad_alloc) turned
-// into the fatal script error that ends the run.  Returns the halted flag.
+// runTask, with script data refused its memory (MemoryRefused, std::bad_alloc, or
+// std::length_error for a size no container can hold) turned into the fatal script
+// error that ends the run.  Returns the halted flag.
 bool runTaskSafely(Runtime& rt, ScriptTask& task);
 // The text of that error (cp932).
 std::string memoryRefusedText(const MemoryRefused& e);

@@ -1,5 +1,6 @@
 #include "vm/variables.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zelk {
@@ -79,15 +80,17 @@ bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
     uint64_t count = static_cast<uint64_t>(newW) * static_cast<uint64_t>(newH);
     if (count > kMaxElements) return false;
     Slot* slots = allocSlots(static_cast<uint32_t>(count ? count : 1));
-    for (int64_t j = 0; j < newH; ++j)
-        for (int64_t k = 0; k < newW; ++k)
-            if (k < oldW && j < oldH) {
-                uint64_t from = static_cast<uint64_t>(k + j * oldW);
-                if (from < v.slotCount) {
-                    slots[k + j * newW] = v.slots[from];
-                    v.slots[from] = nullptr;
-                }
+    // Only the part both shapes share is carried over (the rest of a large new array
+    // is never touched, so its pages cost nothing until used).
+    const int64_t keptH = std::min(newH, oldH), keptW = std::min(newW, oldW);
+    for (int64_t j = 0; j < keptH; ++j)
+        for (int64_t k = 0; k < keptW; ++k) {
+            uint64_t from = static_cast<uint64_t>(k + j * oldW);
+            if (from < v.slotCount) {
+                slots[k + j * newW] = v.slots[from];
+                v.slots[from] = nullptr;
             }
+        }
     freeSlots(v);
     v.slots = slots;
     v.slotCount = static_cast<uint32_t>(count ? count : 1);

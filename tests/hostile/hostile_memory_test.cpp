@@ -90,6 +90,37 @@ void makeBigPicture(const HostileGame& g) {
     std::filesystem::resize_file(g.game() / "big.bmp", 300 * kMiB);
 }
 
+// One write of 200,000,000 bytes (zeros past the string) to a file being written.
+const char* kLongFileWrite = R"(
+        var 1
+        push "out.bin"
+        push 1
+        fopen
+        set
+        var 1
+        push "x"
+        push 200000000
+        fwrite
+        var 1
+        fclose
+        end
+)";
+
+// A 100 MiB file opened for reading (made by the case).
+const char* kFileRead = R"(
+        var 1
+        push "big.bin"
+        push 0
+        fopen
+        set
+        end
+)";
+
+void makeBigFile(const HostileGame& g) {
+    std::ofstream(g.game() / "big.bin");
+    std::filesystem::resize_file(g.game() / "big.bin", 100 * kMiB);
+}
+
 const char* kBigFrames = R"(
 big:    push 4000
         push 4000
@@ -129,6 +160,10 @@ TEST(HostileMemory, ScriptDataBeyondTheBudgetOrTheMachineEndsWithAMessage) {
          "スクリプトのデータがメモリの上限(256MiB)を超えます\\n(64000032バイトを確保できません)"},
         {"data file buffer, budget", kLoadPicture, {"--memory-budget=256"}, 0,
          "スクリプトのデータがメモリの上限(256MiB)を超えます\\n(314572800バイトを確保できません)", makeBigPicture},
+        {"file written, budget", kLongFileWrite, {"--memory-budget=64"}, 0,
+         "スクリプトのデータがメモリの上限(64MiB)を超えます\\n(200000000バイトを確保できません)"},
+        {"file read, budget", kFileRead, {"--memory-budget=64"}, 0,
+         "スクリプトのデータがメモリの上限(64MiB)を超えます\\n(104857600バイトを確保できません)", makeBigFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,3 +106,38 @@ double: var 1
         << box;
     EXPECT_EQ((std::stoull(m[1].str()) - 1) % 16, 0u);
 }
+
+// Whatever way a command's memory is refused, the run ends with one fatal error that
+// says why (never an exception leaving the script machine).
+TEST(MemoryBudget, RefusalsInsideACommandEndTheRunWithAMessage) {
+    struct Case {
+        const char* name;
+        CommandHandler handler;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"budget",
+         [](Runtime& rt, ScriptTask&) { rt.memory.charge(rt.memory.limit() + 1); },
+         "スクリプトのデータがメモリの上限(1MiB)を超えます\n(1048577バイトを確保できません)"},
+        {"machine", [](Runtime&, ScriptTask&) { throw std::bad_alloc(); }, "メモリが足りません"},
+        {"no container that large",
+         [](Runtime&, ScriptTask&) { std::string().reserve(std::string().max_size() + 1); },
+         "スクリプトのデータが大きすぎます"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRun run(R"(
+        push "unused"
+        title
+        push "after"
+        title
+        end
+)");
+        run.rt.memory.setLimit(uint64_t(1) << 20);
+        run.rt.commands.set(Cmd::c_title, c.handler);
+        run.runToEnd(1000);
+        ASSERT_EQ(run.boxes().size(), 1u);
+        EXPECT_EQ(run.boxes()[0], "メモリ in -1(4:test)|" + std::string(c.text));
+        EXPECT_TRUE(run.rt.fatalRaised);
+    }
+}
