@@ -13,4 +13,6 @@ apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
     libsdl2-dev xvfb xauth libgl1-mesa-dri \
+    libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig \
+    fonts-ipafont fonts-ipaexfont python3-fonttools \
     >/dev/null

@@ -1,7 +1,9 @@
 ; zelk demo: a sky, a dusk scene revealed through a radial wipe (a masked sprite),
 ; bouncing balls with alpha (one of them scaled and spinning) and a pointer that
-; follows the mouse.  A click turns the wipe round, Space pauses the balls, a click
-; on a ball sends it the other way.  Closing the window ends the demo.
+; follows the mouse, and a text window with Japanese lines (smooth and outlined) and
+; one vertical line.  A click turns the wipe round, Space pauses the balls, a click on
+; a ball sends it the other way, F opens the font dialog.  Closing the window ends the
+; demo.
 
 .equ result 1
 .equ sky 10             ; frames
@@ -27,6 +29,12 @@
 .equ angle 38
 .equ key 39
 .equ click 40
+.equ textwin 41         ; text window frames and sprites
+.equ tatewin 42
+.equ textsp 43
+.equ tatesp 44
+.equ fkey 45
+.equ fWas 46
 
         push "zelk demo"
         title
@@ -246,6 +254,64 @@ balls:
         pushf 0.0
         spmove
 
+; the text window (priority 8): three lines across, one line down
+        var textwin
+        push 600
+        push 112
+        push 32
+        push 0
+        frame
+        set
+        var tatewin
+        push 40
+        push 296
+        push 32
+        push 0
+        frame
+        set
+        call drawtexts
+        var textsp
+        spget
+        set
+        var textsp
+        var textwin
+        push 0
+        push 0
+        push 0
+        push 0
+        spset
+        var textsp
+        push 0
+        push 20
+        push 352
+        push 0
+        push 0
+        push 8
+        pushf 0.0
+        spmove
+        var tatesp
+        spget
+        set
+        var tatesp
+        var tatewin
+        push 0
+        push 0
+        push 0
+        push 0
+        spset
+        var tatesp
+        push 0
+        push 540
+        push 24
+        push 0
+        push 0
+        push 8
+        pushf 0.0
+        spmove
+        var fWas
+        push 0
+        set
+
 ; ---------------------------------------------------------------------------
 ; one tick every 16 ms
 loop:
@@ -316,6 +382,22 @@ noclick:
         set
 nokey:  var spaceWas
         var key
+        set
+
+; F (held now, not before) opens the font dialog and draws the texts again
+        var fkey
+        push 0x146              ; input 256 + 'F'
+        input
+        set
+        pushl nofont
+        var fkey
+        var fWas
+        gt
+        ifgoto
+        fontdialog
+        call drawtexts
+nofont: var fWas
+        var fkey
         set
 
 ; the wipe
@@ -460,3 +542,67 @@ moved:
         wait
         pushl loop
         goto1
+
+; ---------------------------------------------------------------------------
+; the texts, in the selected face: a smooth line blended with the window, an
+; outlined line (black outline), the face's name, and a vertical line
+drawtexts:
+        var textwin
+        push 0
+        push 0
+        push 600
+        push 112
+        push 0xFF182848
+        full
+        var textwin
+        push 0
+        push 0
+        push 600
+        push 2
+        push 0xFF8090C0
+        full
+        var textwin
+        push 12
+        push 10
+        push 22
+        push 22
+        push 0xFFFFFF
+        push 0x0000FF           ; smooth, blended with the window
+        push "ホザメルへようこそ。これは zelk のデモです。"
+        print
+        var textwin
+        push 12
+        push 42
+        push 22
+        push 22
+        push 0xFFE080
+        push 0x000000           ; outlined in black
+        push "クリックでワイプ反転、スペースで一時停止。"
+        print
+        var textwin
+        push 12
+        push 76
+        push 20
+        push 20
+        push 0xA0C8FF
+        push 0x0000FF
+        fontname                ; taken by the template's \p
+        push "フォント：\p　（Ｆキーで選び直し）"
+        print
+        var tatewin
+        push 0
+        push 0
+        push 40
+        push 296
+        push 0xFF182848
+        full
+        var tatewin
+        push 8
+        push 4
+        push 24
+        push -24                ; vertical
+        push 0xFFFFFF
+        push 0x0000FF
+        push "縦書きの行もこの通り。"
+        print
+        return

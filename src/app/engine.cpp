@@ -6,6 +6,7 @@
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
 #include "sprite/sprite_state.h"
+#include "text/text_state.h"
 #include "vm/builtins.h"
 #include "vm/data_files.h"
 #include "vm/statements.h"
@@ -28,6 +29,7 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     zelk::files::attachFiles(rt, config.saveFolder);
 
     gfx::attachGfx(rt);
+    text::attachText(rt);
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
     display::displayState(rt).writeEnvironment = zelk::files::writeEnvironmentFile;

@@ -131,7 +131,10 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     files::readEnvironmentFile(rt);
 
     if (rt.env.fontName.empty() && rt.selectFaceContaining) {
-        if (!rt.selectFaceContaining(rt, sj("ＭＳ 明朝"))) rt.selectFaceContaining(rt, sj("ＭＳ ゴシック"));
+        // The Windows faces come first; a free system has neither, and takes its own
+        // fixed-pitch Mincho or else Gothic face.
+        for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック", "明朝", "ゴシック"})
+            if (rt.selectFaceContaining(rt, sj(face))) break;
     }
     if (rt.env.soundState == 1) rt.env.soundState = 0;
     initTimer(rt);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/font_dialog.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +63,13 @@ public:
     // Asks the desktop to open a document or web page, without waiting for it; no
     // shell is involved.  False when nothing could be started.
     virtual bool openDocument(const OpenRequest&) { return false; }
+
+    // Runs the modal font selection dialog over the main window.  A user interface
+    // without one answers as if button 2 had been chosen.
+    virtual FontDialogAnswer fontDialog(const FontDialogRequest& request) {
+        (void)request;
+        return {};
+    }
 };
 
 } // namespace zelk::platform

@@ -35,6 +35,23 @@ MessageAnswer HeadlessUi::messageBox(const MessageBoxRequest& request) {
     return MessageAnswer::Ok;
 }
 
+FontDialogAnswer HeadlessUi::fontDialog(const FontDialogRequest& request) {
+    FontDialogAnswer answer;
+    answer.decided = answer_ == PresetAnswer::Ok || answer_ == PresetAnswer::Yes;
+    answer.selected = request.selected;
+    MessageBoxRequest box;
+    box.caption = request.caption;
+    box.text = request.preview + "\n" + request.currentFace + "\n" +
+               (answer.decided ? request.decideLabel : request.backLabel);
+    boxes_.push_back(box);
+    if (out_) {
+        std::fprintf(out_, "[%s] %s\n", toDisplayLine(box.caption).c_str(),
+                     toDisplayLine(box.text).c_str());
+        std::fflush(out_);
+    }
+    return answer;
+}
+
 void HeadlessUi::setWindowTitle(std::string_view cp932) {
     title_.assign(cp932);
     if (out_) {

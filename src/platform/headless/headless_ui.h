@@ -38,6 +38,10 @@ public:
     bool imeComposing() override { return false; }
     // Opens nothing: writes "open: <file> <parameters>" instead.
     bool openDocument(const OpenRequest& request) override;
+    // Written like a message box: "[caption] preview\ncurrent face\nbutton"; the
+    // answer is button 2, or button 1 on the entry selected at first when the preset
+    // answer is ok (or yes).
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 
     // What the run showed, for tests (cp932 as given).  Boxes and opened documents are
     // kept only while recording is on (off by default: a run keeps no memory per box

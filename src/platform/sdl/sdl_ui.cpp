@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_ui.h"
 
 #include "platform/sdl/event_router.h"
+#include "platform/sdl/font_dialog_window.h"
 #include "platform/sdl/sdl_cursor.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
@@ -35,6 +36,18 @@ MessageAnswer SdlUi::messageBox(const MessageBoxRequest& request) {
 bool SdlUi::openDocument(const OpenRequest& request) {
     if (replay_) return replay_->reporter->openDocument(request);
     return SDL_OpenURL(request.url.c_str()) == 0;
+}
+
+FontDialogAnswer SdlUi::fontDialog(const FontDialogRequest& request) {
+    if (replay_) {
+        Replay& r = *replay_;
+        const auto& answers = r.script.answers;
+        r.reporter->setAnswer(r.nextAnswer < answers.size() ? answers[r.nextAnswer++] : r.fallback);
+        return r.reporter->fontDialog(request);
+    }
+    return runFontDialog(
+        window_.handle(), request, [this](const SDL_Event& event) { router_.route(event); },
+        [this] { cursor_.setVisible(true); });
 }
 
 void SdlUi::setWindowTitle(std::string_view cp932) {

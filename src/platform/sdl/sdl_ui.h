@@ -46,6 +46,9 @@ class SdlUi final : public UserInterface {
     bool imeComposing() override;
     // SDL_OpenURL; during a replay the request is only reported, as headless runs do.
     bool openDocument(const OpenRequest& request) override;
+    // The font dialog in a modal window of its own; replayed runs write it like a box
+    // and answer it with the script's next answer, as boxes with a choice.
+    FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 
   private:
     struct Replay {
