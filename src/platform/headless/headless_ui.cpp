@@ -43,7 +43,7 @@ FontDialogAnswer HeadlessUi::fontDialog(const FontDialogRequest& request) {
     box.caption = request.caption;
     box.text = request.preview + "\n" + request.currentFace + "\n" +
                (answer.decided ? request.decideLabel : request.backLabel);
-    boxes_.push_back(box);
+    if (record_) boxes_.push_back(box);
     if (out_) {
         std::fprintf(out_, "[%s] %s\n", toDisplayLine(box.caption).c_str(),
                      toDisplayLine(box.text).c_str());
