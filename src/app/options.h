@@ -22,6 +22,8 @@ struct RunOptions {
     platform::PresetAnswer answer = platform::PresetAnswer::Default;
     std::string screenshot;
     std::string dumpFramesDir;
+    std::string audioOut;   // capture of the mixed sound (WAV)
+    std::string soundFont;  // sound font for MIDI music
     int scale = 1;
     // Memory budget for script data in MiB (--memory-budget).
     uint64_t memoryBudgetMiB = kDefaultMemoryBudgetMiB;

@@ -121,6 +121,22 @@ void makeBigFile(const HostileGame& g) {
     std::filesystem::resize_file(g.game() / "big.bin", 100 * kMiB);
 }
 
+// A 40 MiB sound loaded into two channels (made by the case).
+const char* kSoundLoads = R"(
+        push "big.wav"
+        push 1
+        sndload
+        push "big.wav"
+        push 1
+        sndload
+        end
+)";
+
+void makeBigSound(const HostileGame& g) {
+    std::ofstream(g.game() / "big.wav");
+    std::filesystem::resize_file(g.game() / "big.wav", 40 * kMiB);
+}
+
 const char* kBigFrames = R"(
 big:    push 4000
         push 4000
@@ -162,6 +178,8 @@ TEST(HostileMemory, ScriptDataBeyondTheBudgetOrTheMachineEndsWithAMessage) {
          "スクリプトのデータがメモリの上限(256MiB)を超えます\\n(314572800バイトを確保できません)", makeBigPicture},
         {"file written, budget", kLongFileWrite, {"--memory-budget=64"}, 0,
          "スクリプトのデータがメモリの上限(64MiB)を超えます\\n(200000000バイトを確保できません)"},
+        {"sound data kept loaded, budget", kSoundLoads, {"--memory-budget=64"}, 0,
+         "スクリプトのデータがメモリの上限(64MiB)を超えます\\n(41943040バイトを確保できません)", makeBigSound},
         {"file read, budget", kFileRead, {"--memory-budget=64"}, 0,
          "スクリプトのデータがメモリの上限(64MiB)を超えます\\n(104857600バイトを確保できません)", makeBigFile},
     };
