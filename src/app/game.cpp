@@ -9,6 +9,7 @@
 #include "display/display_objects.h"
 #include "display/display_state.h"
 #include "files/environment.h"
+#include "platform/stop_signal.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
 #include "vm/loader.h"
@@ -17,6 +18,7 @@
 #include "vm/runtime.h"
 #include "vm/scheduler.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -103,6 +105,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
 
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
+    rt.memory.setLimit(options.memoryBudgetMiB << 20);
+    rt.runStop.signal = &platform::stopSignalFlag();
     rt.env.installFolder = base;
     rt.errorLog.setInstallFolder(base);
     rt.errorLog.setEcho(stderr);
@@ -146,12 +150,13 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     rt.env.environmentStatus = 1;
     if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
     releaseHeldKeys(rt);
-    int32_t capacity = line.poolCapacity.value_or(32768);
-    if (capacity < 0) {
-        std::fprintf(stderr, "zelk: ignoring the negative value-cell count %d\n", capacity);
+    int64_t capacity = line.poolCapacity.value_or(32768);
+    if (capacity < 0 || capacity > INT32_MAX) {
+        std::fprintf(stderr, "zelk: ignoring the value-cell count %lld (0 to %d allowed)\n",
+                     static_cast<long long>(capacity), INT32_MAX);
         capacity = 32768;
     }
-    rt.pool.build(capacity);
+    rt.pool.build(static_cast<int32_t>(capacity));
     testJoystickAtStartup(rt);
     if (!display::createMainWindow(rt)) {
         // No main window: the run ends quietly.
@@ -182,6 +187,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         // Every orderly end writes the settings back; only a crash or a kill leaves
         // the running marker for the next start to find.
         if (platform.ui->mainWindowExists() || rt.fatalRaised) files::writeEnvironmentFile(rt);
+        if (int sig = platform::stopSignalFlag())
+            std::fprintf(stderr, "zelk: ending the run on signal %d (%s)\n", sig,
+                         sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "?");
         if (platform.ui->mainWindowExists() && rt.quitFlag < 2) platform.ui->destroyMainWindow();
     }
     finishRun(rt, options);

@@ -26,6 +26,8 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --memory-budget=MiB memory the game's script data may take (default 1024);\n"
+           "                      beyond it the run ends with a script error\n"
            "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
            "                      the settings, Direct3D unless they say otherwise)\n"
            "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
@@ -51,7 +53,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             out.gameTokens.emplace_back(argv[i]);
     }
     enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
-           kSaveDir, kAudioOut, kSoundFont };
+           kSaveDir, kAudioOut, kSoundFont, kMemory };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -62,6 +64,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"memory-budget", required_argument, nullptr, kMemory},
         {"backend", required_argument, nullptr, kBackend},
         {"audio-out", required_argument, nullptr, kAudioOut},
         {"soundfont", required_argument, nullptr, kSoundFont},
@@ -105,6 +108,13 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         case kScale:
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
+            break;
+        case kMemory:
+            if (!number(optarg, v) || v < 1 || static_cast<uint64_t>(v) > RunOptions::kMaxMemoryBudgetMiB) {
+                error = "--memory-budget must be 1 to 1048576 (MiB)";
+                return std::nullopt;
+            }
+            out.memoryBudgetMiB = static_cast<uint64_t>(v);
             break;
         case kBackend:
             if (!std::strcmp(optarg, "gdi")) out.backend = BackendChoice::Gdi;
