@@ -26,7 +26,9 @@ const char* usageText() {
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
            "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
-           "                      the settings, Direct3D unless they say otherwise)\n"
+           "                      the settings, Direct3D unless they say otherwise);\n"
+           "                      no set-up dialog\n"
+           "  --no-setup          no set-up dialog: the saved display choice\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -45,7 +47,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion, kSaveDir };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion, kSaveDir, kNoSetup };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -57,6 +59,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
         {"backend", required_argument, nullptr, kBackend},
+        {"no-setup", no_argument, nullptr, kNoSetup},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -104,6 +107,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
             else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
+        case kNoSetup: out.noSetup = true; break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
         default:

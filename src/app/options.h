@@ -24,6 +24,7 @@ struct RunOptions {
     std::string dumpFramesDir;
     int scale = 1;
     BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
+    bool noSetup = false; // take the saved display choice without the set-up dialog
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;
