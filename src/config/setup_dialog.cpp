@@ -9,12 +9,6 @@ namespace {
 
 using platform::utf8ToCp932;
 
-// A short printf-made text converted to cp932 (the formats hold UTF-8 literals).
-template <typename... Args> std::string formatted(const char* utf8Format, Args... args) {
-    char text[128];
-    std::snprintf(text, sizeof text, utf8Format, args...);
-    return utf8ToCp932(text);
-}
 
 constexpr uint32_t kDirectX7 = 0x00040007u, kDirectX9 = 0x00040009u;
 constexpr uint32_t kRevision9c = 903;
@@ -24,10 +18,15 @@ constexpr uint32_t kRevision9c = 903;
 SetupDialog initSetupDialog(EnvSettings& env, DirectXVersion dx, int desktopWidth,
                             int desktopHeight, int desktopDepth) {
     SetupDialog d;
-    d.desktopSizeText = formatted("%dx%dドット", desktopWidth, desktopHeight);
-    d.desktopDepthText = formatted("%dビットカラー", desktopDepth);
-    d.versionText = formatted("%d(%8x:%8x)", static_cast<int>(dx.version & 0xFFFFu), dx.version,
-                              dx.revision);
+    // The formats are UTF-8 here; the texts become cp932 like every dialog text.
+    char text[96];
+    std::snprintf(text, sizeof text, "%dx%dドット", desktopWidth, desktopHeight);
+    d.desktopSizeText = utf8ToCp932(text);
+    std::snprintf(text, sizeof text, "%dビットカラー", desktopDepth);
+    d.desktopDepthText = utf8ToCp932(text);
+    std::snprintf(text, sizeof text, "%d(%8x:%8x)", static_cast<int>(dx.version & 0xFFFFu),
+                  dx.version, dx.revision);
+    d.versionText = utf8ToCp932(text);
     d.mmxChecked = env.mmx != 0;
     bool noChoice = false;
     if (dx.version != 0 && dx.version < kDirectX7) {

@@ -198,6 +198,9 @@ TEST_F(SetupDialogWindowTest, TheModalDialogAnswersTheKeyboardAndTheMouse) {
 TEST_F(SetupDialogWindowTest, TheWindowShowsTheCheckedChoiceAndTheTexts) {
     auto r = request({true, true, false}, 1);
     r.painter = text->painter.get();
+    // Labels the test face has glyphs for: ■ fills its whole cell.
+    r.face = "ZelkTestGothic";
+    r.displayLabels.fill(platform::utf8ToCp932("■■■"));
     platform::sdl::SetupDialogWindow dialog(r);
     ASSERT_TRUE(dialog.open());
     auto shot = [&] {
@@ -229,7 +232,7 @@ TEST_F(SetupDialogWindowTest, TheWindowShowsTheCheckedChoiceAndTheTexts) {
     EXPECT_EQ(centre(before, 1), 0x333333u);
     EXPECT_EQ(centre(before, 2), 0xF0F0F0u); // disabled: no white face
     for (int c = 0; c < 3; ++c)
-        EXPECT_GT(ink(before, c), 20) << c;
+        EXPECT_GE(ink(before, c), 3 * 12 * 12) << c;
 
     SDL_Event up{};
     up.type = SDL_KEYDOWN;
@@ -382,7 +385,7 @@ TEST_F(SetupDialogRun, OptionsAndScriptsWithoutSetupLinesLeaveTheDialogOut) {
         SCOPED_TRACE(options.empty() ? "no setup lines" : options[0]);
         writeEnvironment(settingsWith(1, 0));
         // The setup lines of the script are only for a dialog that is shown.
-        auto r = run(options.empty() ? "" : "setup key Escape down\n", options);
+        auto r = run(options.empty() ? "# no setup lines\n" : "setup key Escape down\n", options);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("[ゲーム設定]"), std::string::npos) << r.err;
         const bool gdi = !options.empty() && options[0] == "--backend=gdi";

@@ -60,7 +60,7 @@ void disc(ArgbPicture& p, int x, int y, int size, double radius, uint32_t colour
         }
 }
 
-Control next(Control c, int step) {
+Control tabNext(Control c, int step) {
     // The tab order: start, quit, the display choices.
     static constexpr Control kOrder[] = {Control::Start, Control::Quit, Control::Choice0};
     int at = c == Control::Start ? 0 : c == Control::Quit ? 1 : 2;
@@ -107,12 +107,12 @@ Rect SetupDialogView::controlRect(Control control) const {
 
 void SetupDialogView::moveFocus(int step) {
     const bool onChoice = focus_ != Control::Start && focus_ != Control::Quit;
-    Control to = next(onChoice ? Control::Choice0 : focus_, step);
+    Control to = tabNext(onChoice ? Control::Choice0 : focus_, step);
     if (to == Control::Choice0) {
         if (anyChoiceEnabled())
             to = choiceControl(tabChoice());
         else
-            to = next(to, step); // no stop in the group
+            to = tabNext(to, step); // no stop in the group
     }
     focus_ = to;
 }
