@@ -10,10 +10,17 @@ namespace {
 // --backend is the dialog's answer: the display path it names.
 void applyBackendChoice(Runtime& rt, BackendChoice choice) {
     switch (choice) {
-    case BackendChoice::Settings: return;
-    case BackendChoice::Gdi: rt.env.useDirectX = 0, rt.env.useDirect3D = 0; return;
-    case BackendChoice::DirectDraw: rt.env.useDirectX = 1, rt.env.useDirect3D = 0; return;
-    case BackendChoice::Direct3D: rt.env.useDirectX = 1, rt.env.useDirect3D = 1; return;
+    case BackendChoice::Settings:
+        return;
+    case BackendChoice::Gdi:
+        rt.env.useDirectX = 0, rt.env.useDirect3D = 0;
+        return;
+    case BackendChoice::DirectDraw:
+        rt.env.useDirectX = 1, rt.env.useDirect3D = 0;
+        return;
+    case BackendChoice::Direct3D:
+        rt.env.useDirectX = 1, rt.env.useDirect3D = 1;
+        return;
     }
 }
 
@@ -23,8 +30,8 @@ bool runSetupStep(Runtime& rt, const RunOptions& options) {
     const display::DisplayState& st = display::displayState(rt);
     int width = 0, height = 0;
     if (rt.platform.display) rt.platform.display->primaryDisplaySize(width, height);
-    config::SetupDialog dialog = initSetupDialog(
-        rt.env, {st.directXVersion, st.directXRevision}, width, height, st.desktopDepth);
+    config::SetupDialog dialog = initSetupDialog(rt.env, {st.directXVersion, st.directXRevision},
+                                                 width, height, st.desktopDepth);
     if (options.backend != BackendChoice::Settings) {
         applyBackendChoice(rt, options.backend);
         return true;

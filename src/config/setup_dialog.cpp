@@ -9,7 +9,6 @@ namespace {
 
 using platform::utf8ToCp932;
 
-
 constexpr uint32_t kDirectX7 = 0x00040007u, kDirectX9 = 0x00040009u;
 constexpr uint32_t kRevision9c = 903;
 

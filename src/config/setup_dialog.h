@@ -21,10 +21,10 @@ struct SetupDialog {
     // The display choices, in the order of their radio buttons.
     enum Choice { NoDirectX = 0, DirectDraw = 1, Direct3D = 2 };
     std::array<bool, 3> choiceEnabled{true, true, true};
-    int checked = -1;            // the checked choice, -1 none
-    bool soundEnabled = true;    // "DirectSoundを使用する" (hidden)
-    bool mmxChecked = false;     // "MMXを使用する" (hidden): the MMX switch
-    std::string versionText;     // "%d(%8x:%8x)" (cp932)
+    int checked = -1;             // the checked choice, -1 none
+    bool soundEnabled = true;     // "DirectSoundを使用する" (hidden)
+    bool mmxChecked = false;      // "MMXを使用する" (hidden): the MMX switch
+    std::string versionText;      // "%d(%8x:%8x)" (cp932)
     std::string desktopSizeText;  // "%dx%dドット" (hidden)
     std::string desktopDepthText; // "%dビットカラー" (hidden)
 };

@@ -20,12 +20,12 @@ struct SetupDialogRequest {
     int displayChecked = -1;       // 0-2, or -1 when none is checked
     std::string versionGroupLabel; // group box around the version text
     std::string versionText;
-    std::string face;              // the dialog's face (cp932)
+    std::string face; // the dialog's face (cp932)
     TextPainter* painter = nullptr;
 };
 
 struct SetupDialogAnswer {
-    bool started = false;   // the start button (else quit, Escape or the close box)
+    bool started = false;    // the start button (else quit, Escape or the close box)
     int displayChecked = -1; // the checked choice when the dialog ended
 };
 

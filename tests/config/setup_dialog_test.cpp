@@ -44,9 +44,9 @@ TEST(SetupDialog, InitialisationFromTheVersionAndTheSettings) {
         {kDx9, 904, -3, 0, {true, true, true}, 1, -3, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.version << std::dec << " rev "
-                                        << c.revision << " dx " << c.useDirectX << " d3d "
-                                        << c.useDirect3D);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.version << std::dec << " rev " << c.revision << " dx "
+                     << c.useDirectX << " d3d " << c.useDirect3D);
         EnvSettings env;
         env.useDirectX = c.useDirectX;
         env.useDirect3D = c.useDirect3D;

@@ -26,7 +26,10 @@ TEST(DirectXCheck, TheVersionFoundIsRecordedAndAnOldOneWarns) {
         {config::DirectXVersion{0x00040009u, 904}, 0x00040009u, 904, 1, {}},
         {config::DirectXVersion{0x00040007u, 0}, 0x00040007u, 0, 1, {}},
         {std::nullopt, 0, 0, 1, {}},
-        {config::DirectXVersion{0x00040006u, 1}, 0x00040006u, 1, -1,
+        {config::DirectXVersion{0x00040006u, 1},
+         0x00040006u,
+         1,
+         -1,
          {"ホザメル|DirectXが入っていない、あるいはバージョンが７未満です(   40006)\n"
           "音声など一部機能に制限が入ります"}},
     };

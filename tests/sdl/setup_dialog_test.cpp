@@ -76,10 +76,7 @@ TEST(SetupDialogView, TheKeyboardMovesTheFocusAndChecksChoices) {
           {Key::Left, Control::Start, -1, Outcome::Open},
           {Key::Other, Control::Start, -1, Outcome::Open},
           {Key::Space, Control::Start, -1, Outcome::Start}}},
-        {"escape",
-         {true, true, true},
-         0,
-         {{Key::Escape, Control::Start, 0, Outcome::Quit}}},
+        {"escape", {true, true, true}, 0, {{Key::Escape, Control::Start, 0, Outcome::Quit}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,11 +283,11 @@ class SetupDialogRun : public ::testing::Test {
 
     GameFolder::Result run(const std::string& events, std::vector<std::string> options = {}) {
         game.write("events.txt", events);
-        std::string command = "env XDG_RUNTIME_DIR=" + shellQuote(game.path().string()) +
-                              " ZELK_EVENT_SCRIPT=" +
-                              shellQuote((game.path() / "events.txt").string()) + " " +
-                              shellQuote(zelkBinary()) + " --clock=virtual --run-ms=3000" +
-                              " --save-dir=" + shellQuote(saves().string());
+        std::string command =
+            "env XDG_RUNTIME_DIR=" + shellQuote(game.path().string()) +
+            " ZELK_EVENT_SCRIPT=" + shellQuote((game.path() / "events.txt").string()) + " " +
+            shellQuote(zelkBinary()) + " --clock=virtual --run-ms=3000" +
+            " --save-dir=" + shellQuote(saves().string());
         for (const auto& o : options)
             command += " " + shellQuote(o);
         return runCommand(command + " " + shellQuote(game.path().string()));
@@ -380,8 +377,8 @@ TEST_F(SetupDialogRun, TheAbnormalEndNoticeComesBeforeTheDialog) {
 }
 
 TEST_F(SetupDialogRun, OptionsAndScriptsWithoutSetupLinesLeaveTheDialogOut) {
-    for (const std::vector<std::string>& options :
-         std::vector<std::vector<std::string>>{{}, {"--no-setup"}, {"--backend=gdi"}, {"--headless"}}) {
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {}, {"--no-setup"}, {"--backend=gdi"}, {"--headless"}}) {
         SCOPED_TRACE(options.empty() ? "no setup lines" : options[0]);
         writeEnvironment(settingsWith(1, 0));
         // The setup lines of the script are only for a dialog that is shown.

@@ -9,8 +9,8 @@ constexpr uint32_t kBackground = 0xF0F0F0, kWhite = 0xFFFFFF, kText = 0x000000;
 constexpr uint32_t kGreyText = 0x8C8C8C, kGroupLine = 0xBFBFBF, kRing = 0x333333;
 constexpr uint32_t kGreyRing = 0xBCBCBC, kButton = 0xE1E1E1, kButtonEdge = 0xADADAD;
 constexpr uint32_t kPressedButton = 0xCCE4F7, kDefaultEdge = 0x0078D7, kFocusDots = 0x000000;
-constexpr int kCell = 12;           // 9 points
-constexpr int kCircle = 12;         // a radio button's circle
+constexpr int kCell = 12;   // 9 points
+constexpr int kCircle = 12; // a radio button's circle
 constexpr int kChoiceTop = 34, kChoiceStep = 24;
 
 using Rect = SetupDialogView::Rect;
@@ -92,15 +92,18 @@ int SetupDialogView::tabChoice() const {
 
 Rect SetupDialogView::controlRect(Control control) const {
     switch (control) {
-    case Control::Start: return kStart;
-    case Control::Quit: return kQuit;
+    case Control::Start:
+        return kStart;
+    case Control::Quit:
+        return kQuit;
     case Control::Choice0:
     case Control::Choice1:
     case Control::Choice2: {
         const int choice = static_cast<int>(control) - static_cast<int>(Control::Choice0);
         return {kDisplayGroup.x + 14, kChoiceTop + choice * kChoiceStep, 240, 18};
     }
-    case Control::None: break;
+    case Control::None:
+        break;
     }
     return {0, 0, 0, 0};
 }
@@ -130,8 +133,12 @@ void SetupDialogView::moveChoice(int step) {
 SetupDialogView::Outcome SetupDialogView::key(Key key) {
     const bool onChoice = focus_ != Control::Start && focus_ != Control::Quit;
     switch (key) {
-    case Key::Tab: moveFocus(1); break;
-    case Key::BackTab: moveFocus(-1); break;
+    case Key::Tab:
+        moveFocus(1);
+        break;
+    case Key::BackTab:
+        moveFocus(-1);
+        break;
     case Key::Up:
     case Key::Left:
     case Key::Down:
@@ -147,16 +154,19 @@ SetupDialogView::Outcome SetupDialogView::key(Key key) {
         if (focus_ == Control::Start) return Outcome::Start;
         if (focus_ == Control::Quit) return Outcome::Quit;
         break;
-    case Key::Enter: return focus_ == Control::Quit ? Outcome::Quit : Outcome::Start;
-    case Key::Escape: return Outcome::Quit;
-    case Key::Other: break;
+    case Key::Enter:
+        return focus_ == Control::Quit ? Outcome::Quit : Outcome::Start;
+    case Key::Escape:
+        return Outcome::Quit;
+    case Key::Other:
+        break;
     }
     return Outcome::Open;
 }
 
 Control SetupDialogView::hit(int x, int y) const {
-    for (Control c : {Control::Start, Control::Quit, Control::Choice0, Control::Choice1,
-                      Control::Choice2})
+    for (Control c :
+         {Control::Start, Control::Quit, Control::Choice0, Control::Choice1, Control::Choice2})
         if (controlRect(c).contains(x, y)) return c;
     return Control::None;
 }

@@ -10,20 +10,29 @@ namespace {
 SetupDialogView::Key keyOf(const SDL_Keysym& key) {
     using Key = SetupDialogView::Key;
     switch (key.sym) {
-    case SDLK_TAB: return (key.mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab;
+    case SDLK_TAB:
+        return (key.mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab;
     case SDLK_UP:
-    case SDLK_KP_8: return Key::Up;
+    case SDLK_KP_8:
+        return Key::Up;
     case SDLK_DOWN:
-    case SDLK_KP_2: return Key::Down;
+    case SDLK_KP_2:
+        return Key::Down;
     case SDLK_LEFT:
-    case SDLK_KP_4: return Key::Left;
+    case SDLK_KP_4:
+        return Key::Left;
     case SDLK_RIGHT:
-    case SDLK_KP_6: return Key::Right;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_KP_6:
+        return Key::Right;
+    case SDLK_SPACE:
+        return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    default: return Key::Other;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    default:
+        return Key::Other;
     }
 }
 
@@ -40,9 +49,8 @@ SetupDialogWindow::~SetupDialogWindow() {
 }
 
 bool SetupDialogWindow::open() {
-    window_ = SDL_CreateWindow(captionUtf8_.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, SetupDialogView::kWidth,
-                               SetupDialogView::kHeight, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(captionUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               SetupDialogView::kWidth, SetupDialogView::kHeight, SDL_WINDOW_SHOWN);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
@@ -69,7 +77,8 @@ SetupDialogView::Outcome SetupDialogWindow::handle(const SDL_Event& event) {
     Outcome outcome = Outcome::Open;
     bool changed = false;
     switch (event.type) {
-    case SDL_QUIT: return Outcome::Quit;
+    case SDL_QUIT:
+        return Outcome::Quit;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Outcome::Quit;
         changed = event.window.event == SDL_WINDOWEVENT_EXPOSED;
@@ -93,7 +102,8 @@ SetupDialogView::Outcome SetupDialogWindow::handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
         if (pointerMoved_) pointerMoved_();
         break;
-    default: break;
+    default:
+        break;
     }
     if (changed && outcome == Outcome::Open) redraw();
     return outcome;

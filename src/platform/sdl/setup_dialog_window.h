@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/setup_dialog.h"
 #include "platform/sdl/setup_dialog_view.h"
+#include "platform/setup_dialog.h"
 
 #include <SDL.h>
 
