@@ -15,4 +15,6 @@ apt-get install -y -qq --no-install-recommends \
     libsdl2-dev xvfb xauth libgl1-mesa-dri \
     libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig \
     fonts-ipafont fonts-ipaexfont python3-fonttools \
+    libogg-dev libvorbis-dev libflac-dev libsamplerate0-dev \
+    libfluidsynth-dev timgm6mb-soundfont \
     >/dev/null

@@ -5,6 +5,7 @@
 #include "files/files_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
+#include "sound/sound_state.h"
 #include "sprite/sprite_state.h"
 #include "text/text_state.h"
 #include "vm/builtins.h"
@@ -33,6 +34,10 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
     display::displayState(rt).writeEnvironment = zelk::files::writeEnvironmentFile;
+    sound::SoundOptions sound;
+    sound.audioOut = config.audioOut;
+    sound.soundFont = config.soundFont;
+    sound::attachSound(rt, std::move(sound));
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };

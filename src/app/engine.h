@@ -11,6 +11,8 @@ struct EngineConfig {
     std::string discFolder;   // extra place to look for the game disc (--disc)
     std::string discMarker = "bgm256.atm";
     std::string saveFolder;   // absolute host path of the save folder (the run's choice)
+    std::string audioOut;   // --audio-out
+    std::string soundFont;  // --soundfont
 };
 
 // Connects every subsystem of this build to the runtime: command groups, the data-file

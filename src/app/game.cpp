@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "app/engine.h"
+#include "app/game_path.h"
 #include "app/instance_lock.h"
 #include "app/setup_step.h"
 #include "config/command_line.h"
@@ -87,13 +88,15 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     }
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
     std::error_code ec;
-    // Absolute, since the folder also becomes the current directory.
-    std::string base = fs::absolute(chooseBaseFolder(line, *exe), ec).lexically_normal().string();
-    if (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (!fs::is_directory(base, ec)) {
-        std::fprintf(stderr, "zelk: the game folder '%s' does not exist\n", base.c_str());
+    // Absolute, since the folder also becomes the current directory.  A game file
+    // named instead stands for the folder that holds the game.
+    std::string pathError;
+    const std::optional<std::string> folder = gameFolderFor(chooseBaseFolder(line, *exe), pathError);
+    if (!folder) {
+        std::fprintf(stderr, "zelk: %s\n", pathError.c_str());
         return kExitRefused;
     }
+    const std::string base = *folder;
 
     // The save folder: --save-dir (taken from the current directory), else the XDG one.
     const std::string saveFolder = options.saveDir.empty()
@@ -123,6 +126,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     engine.baseFolder = base;
     engine.discFolder = options.discFolder;
     if (line.discMarker) engine.discMarker = *line.discMarker;
+    engine.audioOut = options.audioOut;
+    engine.soundFont = options.soundFont;
     engine.saveFolder = saveFolder;
     config::readRegistry(rt.env, base, config::registryFile());
     rt.errorLog.setInstallFolder(rt.env.installFolder);

@@ -11,7 +11,8 @@ const char* usageText() {
     return "usage: zelk [OPTIONS] [GAME_FOLDER] [-v<cells>] [-cd<marker file>]\n"
            "\n"
            "Plays the game in GAME_FOLDER (the folder holding obj/autoexec.o or the\n"
-           "archives).  Without a folder the demo game is played.\n"
+           "archives; the game's obj/autoexec.o or one of its archives also names it).\n"
+           "Without a folder the demo game is played.\n"
            "\n"
            "  --headless          no window and no sound device; message boxes and title\n"
            "                      changes are printed to standard error\n"
@@ -29,6 +30,10 @@ const char* usageText() {
            "                      the settings, Direct3D unless they say otherwise);\n"
            "                      no set-up dialog\n"
            "  --no-setup          no set-up dialog: the saved display choice\n"
+           "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
+           "                      (44100 Hz stereo 16-bit; exact under --clock=virtual)\n"
+           "  --soundfont=FILE    General MIDI sound font for MIDI music (default:\n"
+           "                      $ZELK_SOUNDFONT, then the system's default GM font)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
@@ -47,7 +52,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         else
             out.gameTokens.emplace_back(argv[i]);
     }
-    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion, kSaveDir, kNoSetup };
+    enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
+           kSaveDir, kAudioOut, kSoundFont, kNoSetup };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -60,6 +66,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"scale", required_argument, nullptr, kScale},
         {"backend", required_argument, nullptr, kBackend},
         {"no-setup", no_argument, nullptr, kNoSetup},
+        {"audio-out", required_argument, nullptr, kAudioOut},
+        {"soundfont", required_argument, nullptr, kSoundFont},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
@@ -108,6 +116,8 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
         case kNoSetup: out.noSetup = true; break;
+        case kAudioOut: out.audioOut = optarg; break;
+        case kSoundFont: out.soundFont = optarg; break;
         case kHelp: out.help = true; break;
         case kVersion: out.version = true; break;
         default:

@@ -22,6 +22,8 @@ struct RunOptions {
     platform::PresetAnswer answer = platform::PresetAnswer::Default;
     std::string screenshot;
     std::string dumpFramesDir;
+    std::string audioOut;   // capture of the mixed sound (WAV)
+    std::string soundFont;  // sound font for MIDI music
     int scale = 1;
     BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
     bool noSetup = false; // take the saved display choice without the set-up dialog

@@ -67,9 +67,13 @@ bool PlatformChoice::choose(RunOptions& options, platform::Clock& clock, std::st
 
 platform::Platform PlatformChoice::services(platform::Clock* clock) {
 #ifdef ZELK_HAVE_SDL
-    if (sdl_) return {clock, &sdl_->ui(), &sdl_->input(), &sdl_->display()};
+    // The sound card plays in real time; under the virtual clock the mix follows the
+    // clock instead, silently.
+    if (sdl_)
+        return {clock, &sdl_->ui(), &sdl_->input(), &sdl_->display(),
+                clock->isVirtual() ? static_cast<platform::AudioDevice*>(&headlessAudio_) : &sdl_->audio()};
 #endif
-    return {clock, headlessUi_.get(), &headlessInput_, &headlessDisplay_};
+    return {clock, headlessUi_.get(), &headlessInput_, &headlessDisplay_, &headlessAudio_};
 }
 
 } // namespace zelk::app

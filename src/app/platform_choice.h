@@ -34,6 +34,7 @@ class PlatformChoice {
     std::unique_ptr<platform::HeadlessUi> headlessUi_;
     platform::HeadlessInput headlessInput_;
     platform::HeadlessDisplay headlessDisplay_;
+    platform::HeadlessAudio headlessAudio_;
 };
 
 } // namespace zelk::app

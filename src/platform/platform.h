@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -14,6 +15,7 @@ struct Platform {
     UserInterface* ui = nullptr;
     InputDevices* input = nullptr;
     Display* display = nullptr;
+    AudioDevice* audio = nullptr;  // none: the sound subsystem uses a headless device
 };
 
 } // namespace zelk::platform

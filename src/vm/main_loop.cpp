@@ -17,6 +17,7 @@ void mainLoop(Runtime& rt, const MainLoopOptions& options) {
         if (!rt.tasks[0]) break;
         if (options.runMs && clock.nowMs() - start >= options.runMs) break;
 
+        if (rt.soundTick) rt.soundTick(rt);
         bool ran = false;
         if (!scheduleTasks(rt, rt.nowMs(), &ran)) break;
         if (ran && rt.quitFlag == 0) rt.renderRequested = true;

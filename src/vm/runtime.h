@@ -106,6 +106,9 @@ struct Runtime {
     std::function<void(Runtime&)> releaseScreen;
     std::function<void(Runtime&)> releaseSoundChannels;
     std::function<void(Runtime&)> shutdownSound;
+    // Once per main-loop pass, before the scheduling pass: the sound mix and streaming
+    // that follow the clock, and the end-of-playback notifications of music and CD.
+    std::function<void(Runtime&)> soundTick;
 
     // Font selection (provided by the text subsystem): choose the first face whose name
     // contains the text (1 when one was chosen), and the font dialog.

@@ -164,4 +164,20 @@ TEST(GameRun, CommandLineOptions) {
 
     auto missing = runCommand(shellQuote(zelk::test::zelkBinary()) + " --headless /nonexistent/game");
     EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("zelk: the game folder '/nonexistent/game' does not exist"),
+              std::string::npos)
+        << missing.err;
+
+    // A file manager passes the file the player opened: the game's start script stands
+    // for its folder, any other file is refused for what it is.
+    const std::string script = (game.path() / "obj" / "autoexec.o").string();
+    auto fromScript = game.run({"--headless", "--clock=virtual", "-v1000", script}, true);
+    EXPECT_EQ(fromScript.exitCode, 0) << fromScript.err;
+    EXPECT_EQ(titles(fromScript), std::vector<std::string>{"1000"});
+    game.write("notes.txt", "not a game");
+    const std::string notes = (game.path() / "notes.txt").string();
+    auto fromFile = game.run({"--headless", notes}, true);
+    EXPECT_EQ(fromFile.exitCode, 1);
+    EXPECT_NE(fromFile.err.find("zelk: '" + notes + "' is not a folder"), std::string::npos)
+        << fromFile.err;
 }

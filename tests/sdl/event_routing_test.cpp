@@ -57,7 +57,7 @@ class EventRouting : public ::testing::Test {
     }
 
     SdlWindow window{2};
-    SdlInput input;
+    SdlInput input{&window};
     SdlCursor cursor;
     SdlTextInput text;
     EventRouter router{window, input, cursor, text};

@@ -173,6 +173,55 @@ TEST_F(RealWindow, DesktopFactsComeFromTheDisplay) {
     EXPECT_EQ(window.desktopDepth(), 32);
 }
 
+TEST_F(RealWindow, APointerAtRestIsReadWithTheWindowsPlacementOfTheMoment) {
+    auto platform = open(2);
+    ASSERT_TRUE(platform);
+    SdlWindow& window = platform->window();
+    ASSERT_TRUE(window.openMainWindow("t", 200, 150));
+    ASSERT_TRUE(window.setScreenSize(200, 150));
+    // The window system's pointer rests at the display's centre; the window moves
+    // around it.
+    ASSERT_EQ(SDL_WarpMouseGlobal(512, 384), 0) << SDL_GetError();
+    // Pumps until the window system has placed the client area at (x, y), w x h.
+    auto settleAt = [&](int x, int y, int w, int h) {
+        for (int i = 0; i < 200; ++i) {
+            platform->ui().pumpMessages();
+            int px = 0, py = 0, pw = 0, ph = 0;
+            SDL_GetWindowPosition(window.handle(), &px, &py);
+            SDL_GetWindowSize(window.handle(), &pw, &ph);
+            if (px == x && py == y && pw == w && ph == h) return;
+            SDL_Delay(10);
+        }
+        ADD_FAILURE() << "the window did not reach (" << x << ", " << y << ") " << w << "x" << h;
+    };
+    auto cursor = [&] {
+        int x = 0, y = 0;
+        platform->input().cursorPosition(x, y);
+        return std::to_string(x) + "," + std::to_string(y);
+    };
+    // 400 x 300 at scale 2, centred at (312, 234): window pixel (200, 150).
+    settleAt(312, 234, 400, 300);
+    EXPECT_EQ(cursor(), "100,75");
+    // Full screen at scale 5 from (0, 0).
+    ASSERT_TRUE(window.setFullScreen(true));
+    window.placeWindow(2, 1);
+    settleAt(0, 0, 1024, 768);
+    EXPECT_EQ(cursor(), "102,76");
+    ASSERT_TRUE(window.setFullScreen(false));
+    window.placeWindow(0, 0);
+    settleAt(312, 234, 400, 300);
+    EXPECT_EQ(cursor(), "100,75");
+    // The window system moves the window and resizes it; the picture keeps its scale.
+    SDL_SetWindowPosition(window.handle(), 0, 0);
+    SDL_SetWindowSize(window.handle(), 300, 200);
+    settleAt(0, 0, 300, 200);
+    EXPECT_EQ(cursor(), "256,192");
+    // A new game size: 200 x 160 centred at (412, 304).
+    ASSERT_TRUE(window.setScreenSize(100, 80));
+    settleAt(412, 304, 200, 160);
+    EXPECT_EQ(cursor(), "50,40");
+}
+
 TEST_F(RealWindow, CursorShapesSwitchBetweenTheirCursors) {
     auto platform = open(1);
     ASSERT_TRUE(platform);

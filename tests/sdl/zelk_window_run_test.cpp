@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zelk::test {
@@ -269,6 +270,42 @@ TEST_F(ZelkWindowRun, ReplayedInputReachesTheGameAndTheCloseBoxEndsIt) {
     // A tick every 16 ms: the last one before the close at 300 ms.
     EXPECT_GT(lastTick(r), 10);
     EXPECT_LT(lastTick(r), 25);
+}
+
+TEST_F(ZelkWindowRun, APointerAtRestIsMappedWithThePlacementOfEachMoment) {
+    game.script("autoexec", kInputGame);
+    // The 100 x 80 game at --scale=2: a 200 x 160 client area centred on the 1024 x 768
+    // display, at (412, 304).  The pointer rests at window pixel (60, 30), desktop
+    // (472, 334).  Full screen draws the game at the scale 9 that fits, centred at
+    // (6, 2) of a display of 113 x 85 game pixels: the same desktop point is then game
+    // pixel (472 / 9 - 6, 334 / 9 - 2).
+    game.write("events.txt", "answer ok\n"
+                             "50 move 60 30\n"
+                             "200 key Left_Alt down\n"
+                             "200 key Return down alt\n"
+                             "250 key Return up alt\n"
+                             "250 key Left_Alt up\n"
+                             "600 key Left_Alt down\n"
+                             "600 key Return down alt\n"
+                             "650 key Return up alt\n"
+                             "650 key Left_Alt up\n"
+                             "1000 window close\n");
+    auto r = runWindowed({"--clock=virtual", "--scale=2", "--run-ms=3000"},
+                         "ZELK_EVENT_SCRIPT=" + shellQuote((game.path() / "events.txt").string()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The positions the script read, each change once, after the first move.
+    std::vector<std::string> seen;
+    for (const auto& l : r.errLines()) {
+        const size_t m = l.find(" m");
+        if (l.rfind("title: t", 0) != 0 || m == std::string::npos) continue;
+        const std::string position = l.substr(m + 2, l.find(' ', m + 2) - m - 2);
+        if (seen.empty() || seen.back() != position) seen.push_back(position);
+    }
+    const auto first = std::find(seen.begin(), seen.end(), "30,15");
+    ASSERT_NE(first, seen.end()) << r.err;
+    EXPECT_EQ(std::vector<std::string>(first, seen.end()),
+              (std::vector<std::string>{"30,15", "46,35", "30,15"}))
+        << r.err;
 }
 
 TEST_F(ZelkWindowRun, AWrongEventScriptIsRefused) {

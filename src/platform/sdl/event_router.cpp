@@ -46,9 +46,9 @@ void EventRouter::route(const SDL_Event& event) {
         break;
     case SDL_MOUSEMOTION: {
         if (!forMainWindow(event.motion.windowID)) break;
-        const int x = toClient(event.motion.x, scale), y = toClient(event.motion.y, scale);
-        input_.cursorMoved(x, y);
-        if (events) events->mouseMoved(x, y);
+        input_.pointerMoved(event.motion.x, event.motion.y);
+        if (events)
+            events->mouseMoved(toClient(event.motion.x, scale), toClient(event.motion.y, scale));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -127,8 +127,7 @@ void EventRouter::keyDown(const SDL_KeyboardEvent& event) {
 
 void EventRouter::mouseButton(const SDL_MouseButtonEvent& event) {
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-    const int scale = window_.scale();
-    input_.cursorMoved(toClient(event.x, scale), toClient(event.y, scale));
+    input_.pointerMoved(event.x, event.y);
     int index;
     WindowEvents::Button button;
     switch (event.button) {

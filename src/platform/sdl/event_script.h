@@ -24,7 +24,8 @@ namespace zelk::platform::sdl {
 //                                           SDL's key name, '_' for a space
 //   <ms> text <text>                        committed text (the rest of the line)
 //   <ms> editing [<text>]                   a composition in progress (none: ended)
-//   <ms> move <x> <y>
+//   <ms> move <x> <y>                       the pointer rests there on the desktop
+//                                           while the window moves or changes mode
 //   <ms> button left|right|middle down|up   at the last position moved to
 //   <ms> wheel <notches>                    positive: away from the user
 //   <ms> focus on|off

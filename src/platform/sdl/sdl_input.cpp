@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_input.h"
 
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/virtual_keys.h"
 
 #include <algorithm>
@@ -12,8 +13,17 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::cursorPosition(int& x, int& y) {
-    x = cursorX_;
-    y = cursorY_;
+    // The pointer stays where it is on the desktop while the window enters or leaves
+    // full screen, is moved or resized: it is mapped with the placement of this moment.
+    int desktopX = pointerX_, desktopY = pointerY_;
+    if (followSystem_ && window_ && window_->handle())
+        SDL_GetGlobalMouseState(&desktopX, &desktopY);
+    if (window_) {
+        window_->desktopToClient(desktopX, desktopY, x, y);
+    } else {
+        x = desktopX;
+        y = desktopY;
+    }
 }
 
 bool SdlInput::mouseButtonDown(int button) {
@@ -94,9 +104,11 @@ void SdlInput::mouseButtonChanged(int button, bool down) {
         buttons_[static_cast<size_t>(button)] = down;
 }
 
-void SdlInput::cursorMoved(int x, int y) {
-    cursorX_ = x;
-    cursorY_ = y;
+void SdlInput::pointerMoved(int windowX, int windowY) {
+    int originX = 0, originY = 0;
+    if (window_) window_->clientOrigin(originX, originY);
+    pointerX_ = originX + windowX;
+    pointerY_ = originY + windowY;
 }
 
 void SdlInput::syncLockKeys(Uint16 modifiers) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/event_router.h"
 #include "platform/sdl/sdl_cursor.h"
 #include "platform/sdl/sdl_input.h"
@@ -36,6 +37,7 @@ class SdlPlatform {
     UserInterface& ui() { return ui_; }
     InputDevices& input() { return input_; }
     Display& display() { return window_; }
+    AudioDevice& audio() { return audio_; }
     SdlWindow& window() { return window_; }
     EventRouter& router() { return router_; }
 
@@ -47,11 +49,12 @@ class SdlPlatform {
         ~Session();
     } session_;
     SdlWindow window_;
-    SdlInput input_;
+    SdlInput input_{&window_};
     SdlCursor cursor_;
     SdlTextInput text_;
     EventRouter router_{window_, input_, cursor_, text_};
     SdlUi ui_{window_, input_, cursor_, text_, router_};
+    SdlAudio audio_;
 };
 
 } // namespace zelk::platform::sdl

@@ -20,6 +20,7 @@ void SdlUi::replay(EventScript script, Clock& clock, std::FILE* log, PresetAnswe
     replay_->fallback = answer;
     replay_->reporter = std::make_unique<HeadlessUi>(log, answer);
     replay_->log = log;
+    input_.followSystemPointer(false);
 }
 
 MessageAnswer SdlUi::messageBox(const MessageBoxRequest& request) {
@@ -127,7 +128,7 @@ void SdlUi::setCursorShape(int shape) {
 void SdlUi::setMousePosition(int x, int y) {
     const int s = window_.scale();
     if (window_.handle()) SDL_WarpMouseInWindow(window_.handle(), x * s, y * s);
-    input_.cursorMoved(x, y);
+    input_.pointerMoved(x * s, y * s);
 }
 
 void SdlUi::imeSetPosition(int x, int y) {

@@ -312,6 +312,19 @@ void SdlWindow::sizeWindowToGame() {
                           SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
+void SdlWindow::clientOrigin(int& x, int& y) const {
+    x = y = 0;
+    if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void SdlWindow::desktopToClient(int desktopX, int desktopY, int& x, int& y) const {
+    int originX = 0, originY = 0;
+    clientOrigin(originX, originY);
+    const int s = scale();
+    x = toClient(desktopX - originX, s);
+    y = toClient(desktopY - originY, s);
+}
+
 void SdlWindow::centringOffset(int& x, int& y) {
     x = centringX_;
     y = centringY_;

@@ -75,6 +75,11 @@ class SdlWindow final : public Display {
     void redraw();
     // The factor between game-screen pixels and window pixels in the current mode.
     int scale() const { return fullScreen_ ? fullScreenScale_ : windowScale_; }
+    // Where the client area stands on the desktop now ((0, 0) without a window).
+    void clientOrigin(int& x, int& y) const;
+    // A desktop point in client coordinates (game-screen pixels) with the window's
+    // placement and scale of this moment.
+    void desktopToClient(int desktopX, int desktopY, int& x, int& y) const;
 
     // The window's whole client area as the renderer draws it, 0x00RRGGBB, top row
     // first (tests compare it pixel by pixel).
