@@ -3,8 +3,10 @@
 #include "app/engine.h"
 #include "app/game_path.h"
 #include "app/instance_lock.h"
+#include "app/setup_step.h"
 #include "config/command_line.h"
 #include "config/registry.h"
+#include "config/start_folder.h"
 #include "config/user_folders.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
@@ -30,12 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of the running executable.
-std::string executableFolder() {
+// The folder of the running executable (the start folder check); nullopt when it is
+// refused.
+std::optional<std::string> executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return fs::current_path().string();
-    return exe.parent_path().string();
+    return config::checkStartFolder(exe.string());
 }
 
 bool hasAutoexec(const fs::path& folder) {
@@ -45,9 +48,8 @@ bool hasAutoexec(const fs::path& folder) {
 
 // Base folder: the game folder named on the command line, else the executable's own
 // folder when it holds a game, else the installed demo game.
-std::string chooseBaseFolder(const config::GameCommandLine& line) {
+std::string chooseBaseFolder(const config::GameCommandLine& line, const std::string& exe) {
     if (line.baseFolder) return *line.baseFolder;
-    std::string exe = executableFolder();
     if (hasAutoexec(exe)) return exe;
     for (const char* demo : {ZELK_DEMO_BUILD_DIR, ZELK_DEMO_INSTALL_DIR})
         if (*demo && hasAutoexec(demo)) return demo;
@@ -73,25 +75,25 @@ void showAbnormalEndNotice(Runtime& rt) {
     rt.platform.ui->messageBox(box);
 }
 
-// --backend sets the display choice the way the set-up dialog does.
-void applyBackendChoice(Runtime& rt, BackendChoice choice) {
-    switch (choice) {
-    case BackendChoice::Settings: return;
-    case BackendChoice::Gdi: rt.env.useDirectX = 0, rt.env.useDirect3D = 0; return;
-    case BackendChoice::DirectDraw: rt.env.useDirectX = 1, rt.env.useDirect3D = 0; return;
-    case BackendChoice::Direct3D: rt.env.useDirectX = 1, rt.env.useDirect3D = 1; return;
-    }
-}
-
 } // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
+    // The start folder check, then the command line (a folder on it replaces the base).
+    const std::optional<std::string> exe = executableFolder();
+    if (!exe) {
+        platform::MessageBoxRequest box;
+        box.caption = "zelk";
+        box.text = sj("ネットワーク上では実行できません");
+        box.ownedByMainWindow = false;
+        platform.ui->messageBox(box);
+        return kExitRefused;
+    }
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
     std::error_code ec;
     // Absolute, since the folder also becomes the current directory.  A game file
     // named instead stands for the folder that holds the game.
     std::string pathError;
-    const std::optional<std::string> folder = gameFolderFor(chooseBaseFolder(line), pathError);
+    const std::optional<std::string> folder = gameFolderFor(chooseBaseFolder(line, *exe), pathError);
     if (!folder) {
         std::fprintf(stderr, "zelk: %s\n", pathError.c_str());
         return kExitRefused;
@@ -143,10 +145,11 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
             if (rt.selectFaceContaining(rt, sj(face))) break;
     }
     if (rt.env.soundState == 1) rt.env.soundState = 0;
-    initTimer(rt);
     display::checkDirectXVersion(rt);
+    initTimer(rt);
     if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
-    applyBackendChoice(rt, options.backend);
+    // Quitting the set-up dialog ends the program at once: nothing is written.
+    if (!runSetupStep(rt, options)) return kExitNormal;
     rt.env.environmentStatus = 1;
     if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
     releaseHeldKeys(rt);

@@ -30,6 +30,7 @@ struct RunOptions {
     static constexpr uint64_t kDefaultMemoryBudgetMiB = 1024;
     static constexpr uint64_t kMaxMemoryBudgetMiB = uint64_t(1) << 20;
     BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
+    bool noSetup = false; // take the saved display choice without the set-up dialog
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;
