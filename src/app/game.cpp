@@ -3,14 +3,17 @@
 #include "app/engine.h"
 #include "app/instance_lock.h"
 #include "app/launcher.h"
+#include "app/setup_step.h"
 #include "app/start_folder.h"
 #include "config/command_line.h"
 #include "config/env_file.h"
 #include "config/registry.h"
+#include "config/start_folder.h"
 #include "config/user_folders.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
 #include "files/environment.h"
+#include "platform/stop_signal.h"
 #include "platform/text_codec.h"
 #include "sound/mixer_settings.h"
 #include "sound/sound_state.h"
@@ -23,6 +26,7 @@
 #include "vm/runtime.h"
 #include "vm/scheduler.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +39,15 @@ namespace zelk::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The folder of the running executable after the start folder check; nullopt when it
+// is refused.
+std::optional<std::string> checkedExecutableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return executableFolder();
+    return config::checkStartFolder(exe.string());
+}
 
 void showStartupFailure(Runtime& rt) {
     platform::MessageBoxRequest box;
@@ -53,16 +66,6 @@ void showAbnormalEndNotice(Runtime& rt) {
                   "電子マニュアルに、正常動作しない場合の詳しい対処法があります\n是非ご参照下さい");
     box.ownedByMainWindow = false;
     rt.platform.ui->messageBox(box);
-}
-
-// --backend sets the display choice the way the set-up dialog does.
-void applyBackendChoice(Runtime& rt, BackendChoice choice) {
-    switch (choice) {
-    case BackendChoice::Settings: return;
-    case BackendChoice::Gdi: rt.env.useDirectX = 0, rt.env.useDirect3D = 0; return;
-    case BackendChoice::DirectDraw: rt.env.useDirectX = 1, rt.env.useDirect3D = 0; return;
-    case BackendChoice::Direct3D: rt.env.useDirectX = 1, rt.env.useDirect3D = 1; return;
-    }
 }
 
 const char* displayPathName(const Runtime& rt) {
@@ -106,9 +109,19 @@ void noteSound(const platform::Diagnostics& notes, const RunOptions& options) {
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
     const platform::Diagnostics notes = verboseNotes(options);
+    // The start folder check, then the command line (a folder on it replaces the base).
+    const std::optional<std::string> exe = checkedExecutableFolder();
+    if (!exe) {
+        platform::MessageBoxRequest box;
+        box.caption = "zelk";
+        box.text = sj("ネットワーク上では実行できません");
+        box.ownedByMainWindow = false;
+        platform.ui->messageBox(box);
+        return kExitRefused;
+    }
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
     std::string error;
-    std::optional<StartFolder> start = chooseStartFolder(line.baseFolder, executableFolder(), error);
+    std::optional<StartFolder> start = chooseStartFolder(line.baseFolder, *exe, error);
     if (!start) {
         std::fprintf(stderr, "zelk: %s\n", error.c_str());
         return kExitRefused;
@@ -131,6 +144,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
     rt.diagnostics = notes;
+    rt.memory.setLimit(options.memoryBudgetMiB << 20);
+    rt.runStop.signal = &platform::stopSignalFlag();
     rt.env.installFolder = base;
     rt.errorLog.setInstallFolder(base);
     rt.errorLog.setEcho(stderr);
@@ -186,19 +201,21 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
                             : rt.env.fontName.empty() ? " (none: no fixed-pitch Japanese face is installed)"
                                                       : " (the first fixed-pitch Mincho, else Gothic, face)"));
     if (rt.env.soundState == 1) rt.env.soundState = 0;
-    initTimer(rt);
     display::checkDirectXVersion(rt);
+    initTimer(rt);
     if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
-    applyBackendChoice(rt, options.backend);
+    // Quitting the set-up dialog ends the program at once: nothing is written.
+    if (!runSetupStep(rt, options)) return kExitNormal;
     rt.env.environmentStatus = 1;
     if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
     releaseHeldKeys(rt);
-    int32_t capacity = line.poolCapacity.value_or(32768);
-    if (capacity < 0) {
-        std::fprintf(stderr, "zelk: ignoring the negative value-cell count %d\n", capacity);
+    int64_t capacity = line.poolCapacity.value_or(32768);
+    if (capacity < 0 || capacity > INT32_MAX) {
+        std::fprintf(stderr, "zelk: ignoring the value-cell count %lld (0 to %d allowed)\n",
+                     static_cast<long long>(capacity), INT32_MAX);
         capacity = 32768;
     }
-    rt.pool.build(capacity);
+    rt.pool.build(static_cast<int32_t>(capacity));
     testJoystickAtStartup(rt);
     if (!display::createMainWindow(rt)) {
         // No main window: the run ends quietly.
@@ -210,7 +227,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     display::initDisplayObjects(rt);
     if (rt.env.wantedScreenMode == -1) rt.env.wantedScreenMode = 0;
     if (notes.enabled()) {
-        std::string why = options.backend == BackendChoice::Settings ? "as the settings ask" : "asked by --backend";
+        std::string why = options.backend != BackendChoice::Settings   ? "asked by --backend"
+                          : !options.headless && !options.noSetup ? "chosen in the set-up dialog"
+                                                                  : "as the settings ask";
         if (asked != displayPathName(rt)) why += "; " + asked + " needs a newer DirectX";
         notes.note("display path", std::string(displayPathName(rt)) + " (" + why + ")");
         notes.note("display", platform.display->describe());
@@ -239,6 +258,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         // Every orderly end writes the settings back; only a crash or a kill leaves
         // the running marker for the next start to find.
         if (platform.ui->mainWindowExists() || rt.fatalRaised) files::writeEnvironmentFile(rt);
+        if (int sig = platform::stopSignalFlag())
+            std::fprintf(stderr, "zelk: ending the run on signal %d (%s)\n", sig,
+                         sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "?");
         if (platform.ui->mainWindowExists() && rt.quitFlag < 2) platform.ui->destroyMainWindow();
     }
     finishRun(rt, options);

@@ -45,10 +45,12 @@ TEST(DesktopEntry, MenuStartPlaysTheChosenDemoInAWindow) {
     // The menu gives no file: %f disappears.
     std::string command =
         "env PATH=" + shellQuote(d + "/bin") + " XDG_STATE_HOME=" + shellQuote(d + "/state") +
-        " XDG_RUNTIME_DIR=" + shellQuote(d) + " " + shellQuote(zelk::test::zelkBinary());
+        " XDG_RUNTIME_DIR=" + shellQuote(d) + " XDG_DATA_HOME=" + shellQuote(d + "/data") +
+        " XDG_CONFIG_HOME=" + shellQuote(d + "/config") + " " + shellQuote(zelk::test::zelkBinary());
     for (size_t i = 1; i < exec.size(); ++i)
         if (exec[i] != "%f") command += " " + exec[i];
-    auto r = runCommand(command + " --verbose --clock=virtual --run-ms=1000");
+    // (--no-setup: the set-up dialog before the game is not what is tested here.)
+    auto r = runCommand(command + " --verbose --no-setup --clock=virtual --run-ms=1000");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto lines = r.errLines();
     auto has = [&](const std::string& line) {
