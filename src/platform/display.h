@@ -68,6 +68,13 @@ public:
     // reference rasterizer and presents it like a screen image.  The device's presents
     // show its back buffer at the centring offset, like `present`.
     virtual Direct3DDevice* direct3DDevice() { return nullptr; }
+    // The movie shown over the game screen, as a child window over the client area
+    // would show it: width x height 0x00RRGGBB pixels (top row first) at (x, y) in
+    // client coordinates (game-screen pixels, the centring offset included).  It stays
+    // on top of every present until hideMovie.
+    virtual void showMovie(const uint32_t* /*pixels*/, int /*x*/, int /*y*/, int /*width*/,
+                           int /*height*/) {}
+    virtual void hideMovie() {}
 };
 
 } // namespace zelk::platform

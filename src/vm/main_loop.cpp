@@ -3,6 +3,9 @@
 #include "vm/input_state.h"
 #include "vm/scheduler.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace zelk {
 
 void mainLoop(Runtime& rt, const MainLoopOptions& options) {
@@ -22,10 +25,17 @@ void mainLoop(Runtime& rt, const MainLoopOptions& options) {
         if (!scheduleTasks(rt, rt.nowMs(), &ran)) break;
         if (ran && rt.quitFlag == 0) rt.renderRequested = true;
         if (rt.renderTick) rt.renderTick(rt);
+        uint32_t movieDue = rt.movieTick ? rt.movieTick(rt) : UINT32_MAX;
 
         if (ScriptTask* t0 = rt.tasks[0].get()) {
             int32_t d = static_cast<int32_t>(t0->wakeTime - rt.nowMs());
-            if (d > 0) clock.sleepMs(static_cast<uint32_t>(d));
+            // A movie's pictures come while the tasks sleep.
+            while (d > 0) {
+                const uint32_t step = std::min(static_cast<uint32_t>(d), std::max(movieDue, 1u));
+                clock.sleepMs(step);
+                d -= static_cast<int32_t>(step);
+                if (d > 0) movieDue = rt.movieTick(rt);
+            }
         }
         if (ui.mainWindowExists()) {
             int x, y;
