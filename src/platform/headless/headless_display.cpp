@@ -37,6 +37,8 @@ void HeadlessDisplay::showMovie(const uint32_t* pixels, int x, int y, int width,
     movieY_ = y;
     movieWidth_ = width;
     movieHeight_ = height;
+    // The window shows the movie over the game screen (black until a present).
+    if (width_ > 0) presented_ = true;
 }
 
 bool HeadlessDisplay::shownPicture(std::vector<uint32_t>& pixels, int& width, int& height) {
