@@ -285,14 +285,19 @@ struct MovieDecoder::Impl {
         // The range's first frame is due at the range's start, whatever the rounding.
         picture.timeUs = index == firstFrame ? startUs : timeUs;
         picture.width = picture.height = 0;
-        picture.pixels.clear();
         if (outWidth <= 0 || outHeight <= 0 || frame->width <= 0 || frame->height <= 0 ||
-            frame->width > limits.maxWidth || frame->height > limits.maxHeight)
+            frame->width > limits.maxWidth || frame->height > limits.maxHeight) {
+            picture.pixels.clear();
             return true;
+        }
         sws = sws_getCachedContext(sws, frame->width, frame->height,
                                    static_cast<AVPixelFormat>(frame->format), outWidth, outHeight,
-                                   AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return true;
+                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) {
+            picture.pixels.clear();
+            return true;
+        }
+        // A picture handed back is filled again without clearing its pixels first.
         picture.pixels.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr,
                            nullptr};
