@@ -48,11 +48,13 @@ void BM_movie_ffmpeg_decode_only(benchmark::State& state) {
         frames = 0;
         while (av_read_frame(fmt, packet) >= 0) {
             if (packet->stream_index == index && avcodec_send_packet(ctx, packet) >= 0)
-                while (avcodec_receive_frame(ctx, frame) == 0) ++frames;
+                while (avcodec_receive_frame(ctx, frame) == 0)
+                    ++frames;
             av_packet_unref(packet);
         }
         avcodec_send_packet(ctx, nullptr);
-        while (avcodec_receive_frame(ctx, frame) == 0) ++frames;
+        while (avcodec_receive_frame(ctx, frame) == 0)
+            ++frames;
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&ctx);
@@ -61,7 +63,11 @@ void BM_movie_ffmpeg_decode_only(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames);
     setRealTime(state);
 }
-BENCHMARK(BM_movie_ffmpeg_decode_only)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_movie_ffmpeg_decode_only)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_movie_decode_and_convert(benchmark::State& state) {
     const std::string kMovie = movieFile(state);
@@ -86,6 +92,10 @@ void BM_movie_decode_and_convert(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames);
     setRealTime(state);
 }
-BENCHMARK(BM_movie_decode_and_convert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_movie_decode_and_convert)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -45,11 +45,19 @@ struct MemoryReader {
         auto* r = static_cast<MemoryReader*>(opaque);
         int64_t base = 0;
         switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return r->size;
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = r->pos; break;
-        case SEEK_END: base = r->size; break;
-        default: return -1;
+        case AVSEEK_SIZE:
+            return r->size;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = r->pos;
+            break;
+        case SEEK_END:
+            base = r->size;
+            break;
+        default:
+            return -1;
         }
         if (offset > r->size || offset < -r->size) return -1;
         const int64_t to = base + offset;
@@ -89,8 +97,8 @@ struct MovieDecoder::Impl {
     bool readSomething = false; // a new range from frame 0 must seek back
     bool readEnded = false;     // the decoders were told the input ended
     bool videoDone = false, audioDone = false;
-    bool landed = true;         // the first picture after a seek was checked
-    bool restarted = false;     // a seek that landed too late was redone from the start
+    bool landed = true;     // the first picture after a seek was checked
+    bool restarted = false; // a seek that landed too late was redone from the start
     int64_t packets = 0;
     int64_t lastVideoUs = 0, nextAudioUs = 0;
     bool sawPicture = false; // since the last seek
@@ -242,7 +250,8 @@ struct MovieDecoder::Impl {
         int r;
         if (videoIndex >= 0) {
             const AVStream* st = fmt->streams[videoIndex];
-            r = av_seek_frame(fmt, videoIndex, av_rescale_q(us + originUs, kMicroseconds, st->time_base),
+            r = av_seek_frame(fmt, videoIndex,
+                              av_rescale_q(us + originUs, kMicroseconds, st->time_base),
                               AVSEEK_FLAG_BACKWARD);
         } else {
             r = av_seek_frame(fmt, -1, us + originUs, AVSEEK_FLAG_BACKWARD);
@@ -261,8 +270,8 @@ struct MovieDecoder::Impl {
         const auto frameUs = static_cast<int64_t>(std::llround(1e6 / frameRate));
         int64_t ts = frame->pts;
         if (ts == AV_NOPTS_VALUE && !sawPicture) ts = frame->best_effort_timestamp;
-        int64_t timeUs = ts != AV_NOPTS_VALUE ? streamUs(ts, fmt->streams[videoIndex])
-                                              : lastVideoUs + frameUs;
+        int64_t timeUs =
+            ts != AV_NOPTS_VALUE ? streamUs(ts, fmt->streams[videoIndex]) : lastVideoUs + frameUs;
         if (sawPicture && timeUs <= lastVideoUs) timeUs = lastVideoUs + frameUs;
         sawPicture = true;
         lastVideoUs = timeUs;
@@ -324,8 +333,7 @@ struct MovieDecoder::Impl {
         if (av_channel_layout_copy(&swrLayout, &frame->ch_layout) < 0) return false;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kOutputRate, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), rate, 0,
-                                nullptr) < 0 ||
+                                static_cast<AVSampleFormat>(frame->format), rate, 0, nullptr) < 0 ||
             swr_init(swr) < 0) {
             swr_free(&swr);
             return false;
@@ -337,7 +345,8 @@ struct MovieDecoder::Impl {
 
     bool convertAudio(AudioChunk& chunk) {
         const int64_t ts = frame->best_effort_timestamp;
-        int64_t timeUs = ts != AV_NOPTS_VALUE ? streamUs(ts, fmt->streams[audioIndex]) : nextAudioUs;
+        int64_t timeUs =
+            ts != AV_NOPTS_VALUE ? streamUs(ts, fmt->streams[audioIndex]) : nextAudioUs;
         if (frame->nb_samples <= 0 || !ensureResampler()) return false;
         nextAudioUs = timeUs + int64_t(frame->nb_samples) * 1000000 / swrRate;
         const int room = swr_get_out_samples(swr, frame->nb_samples);
@@ -351,7 +360,8 @@ struct MovieDecoder::Impl {
         // Only the range's part: cut what lies before its start and after its end.
         int64_t frames = n;
         if (timeUs < startUs) {
-            const int64_t cut = std::min<int64_t>(frames, (startUs - timeUs) * kOutputRate / 1000000);
+            const int64_t cut =
+                std::min<int64_t>(frames, (startUs - timeUs) * kOutputRate / 1000000);
             chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + 2 * cut);
             frames -= cut;
             timeUs = startUs;
@@ -452,7 +462,8 @@ void MovieDecoder::setRange(int64_t first, int64_t last) {
     d.firstFrame = first;
     d.lastFrame = last;
     const double rate = d.frameRate > 0 ? d.frameRate : 0;
-    d.startUs = rate > 0 ? static_cast<int64_t>(std::llround(static_cast<double>(first) * 1e6 / rate)) : 0;
+    d.startUs =
+        rate > 0 ? static_cast<int64_t>(std::llround(static_cast<double>(first) * 1e6 / rate)) : 0;
     d.endUs = last >= 0 && rate > 0
                   ? static_cast<int64_t>(std::llround(static_cast<double>(last + 1) * 1e6 / rate))
                   : kNoEnd;
@@ -469,17 +480,27 @@ void MovieDecoder::setRange(int64_t first, int64_t last) {
     d.readSomething = false;
 }
 
-int64_t MovieDecoder::rangeStartUs() const { return impl_->startUs; }
-int64_t MovieDecoder::rangeEndUs() const { return impl_->endUs; }
+int64_t MovieDecoder::rangeStartUs() const {
+    return impl_->startUs;
+}
+int64_t MovieDecoder::rangeEndUs() const {
+    return impl_->endUs;
+}
 
 MovieDecoder::Output MovieDecoder::next(VideoPicture& picture, AudioChunk& audio) {
     if (!impl_->fmt) return Output::End;
     return impl_->next(picture, audio);
 }
 
-bool MovieDecoder::videoFinished() const { return !impl_->video || impl_->videoDone; }
-bool MovieDecoder::audioFinished() const { return !impl_->audio || impl_->audioDone; }
+bool MovieDecoder::videoFinished() const {
+    return !impl_->video || impl_->videoDone;
+}
+bool MovieDecoder::audioFinished() const {
+    return !impl_->audio || impl_->audioDone;
+}
 
-void MovieDecoder::interrupt() { impl_->interrupted = true; }
+void MovieDecoder::interrupt() {
+    impl_->interrupted = true;
+}
 
 } // namespace zelk::movie

@@ -34,9 +34,9 @@ struct AudioChunk {
 // Safety bounds for files we did not make ourselves.
 struct DecoderLimits {
     int maxWidth = 8192, maxHeight = 8192; // larger video is not decoded
-    int64_t maxPackets = 0;                // packets read before the movie counts as ended (0: no bound)
-    int threads = 0;                       // decoding threads (0: FFmpeg's choice)
-    int64_t probeBytes = 0;                // bytes read to recognise the format (0: default)
+    int64_t maxPackets = 0; // packets read before the movie counts as ended (0: no bound)
+    int threads = 0;        // decoding threads (0: FFmpeg's choice)
+    int64_t probeBytes = 0; // bytes read to recognise the format (0: default)
 };
 
 // One movie file (or block of bytes) decoded with FFmpeg: its video converted by

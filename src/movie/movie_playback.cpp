@@ -15,7 +15,9 @@ namespace {
 // Larger places are not drawn (the movie still counts as shown there).
 constexpr int32_t kMaxDrawnSide = 4096;
 
-uint64_t clockMs(Runtime& rt) { return rt.platform.clock->nowMs(); }
+uint64_t clockMs(Runtime& rt) {
+    return rt.platform.clock->nowMs();
+}
 
 void followSoundClock(Runtime& rt) {
     if (rt.sound) sound::advanceSoundClock(rt);
@@ -144,8 +146,7 @@ void moviePlay(Runtime& rt, std::string_view nameCp932, int32_t left, int32_t to
 
     // The sound decides the pace: a mix that follows the clock takes the movie's
     // sound (and its pictures) at exactly the clock's times.
-    const bool paced =
-        rt.sound ? !sound::soundState(rt).realTime : rt.platform.clock->isVirtual();
+    const bool paced = rt.sound ? !sound::soundState(rt).realTime : rt.platform.clock->isVirtual();
     const bool withSound =
         info.hasAudio && rt.sound && (paced || sound::openSoundDevice(sound::soundState(rt)));
     st.player = std::make_unique<MoviePlayer>(std::move(decoder), paced, withSound);
@@ -223,8 +224,7 @@ uint32_t movieTick(Runtime& rt) {
         }
     }
     if (const std::optional<int64_t> next = st.player->nextPictureUs())
-        return static_cast<uint32_t>(
-            std::clamp<int64_t>((*next - now + 999) / 1000, 1, 1000));
+        return static_cast<uint32_t>(std::clamp<int64_t>((*next - now + 999) / 1000, 1, 1000));
     // Paced: nothing more is coming.  Real time: the decoder is behind; look again soon.
     return st.player->paced() ? UINT32_MAX : 5;
 }

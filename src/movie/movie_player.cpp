@@ -28,7 +28,9 @@ int64_t picturesAheadUs(const MovieInfo& info) {
     return static_cast<int64_t>(std::clamp(seconds, 2.0, 10.0) * 1e6);
 }
 
-int64_t framesToUs(int64_t frames) { return frames * 1000000 / kRate; }
+int64_t framesToUs(int64_t frames) {
+    return frames * 1000000 / kRate;
+}
 
 } // namespace
 
@@ -72,7 +74,9 @@ MoviePlayer::~MoviePlayer() {
     thread_.join();
 }
 
-std::shared_ptr<sound::MixSource> MoviePlayer::audio() const { return audio_; }
+std::shared_ptr<sound::MixSource> MoviePlayer::audio() const {
+    return audio_;
+}
 
 void MoviePlayer::playRange(int64_t first, int64_t last) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -94,7 +98,8 @@ void MoviePlayer::run() {
     AudioChunk chunk;
     for (;;) {
         wake_.wait(lock, [&] {
-            const bool room = pictures_.size() < kMaxPictures && sound_.size() / 2 < kMaxSoundFrames;
+            const bool room =
+                pictures_.size() < kMaxPictures && sound_.size() / 2 < kMaxSoundFrames;
             return stop_ || request_ || (!ended_ && (room || waiting_ > 0));
         });
         if (stop_) return;
@@ -108,7 +113,8 @@ void MoviePlayer::run() {
             if (generation == generation_) {
                 rangeStartUs_ = decoder_->rangeStartUs();
                 const int64_t end = decoder_->rangeEndUs();
-                rangeLengthUs_ = end == INT64_MAX ? INT64_MAX : std::max<int64_t>(0, end - rangeStartUs_);
+                rangeLengthUs_ =
+                    end == INT64_MAX ? INT64_MAX : std::max<int64_t>(0, end - rangeStartUs_);
             }
             continue;
         }
@@ -127,7 +133,9 @@ void MoviePlayer::run() {
             pictures_.push_back(std::move(picture));
             picture = {};
             break;
-        case MovieDecoder::Output::Audio: queueAudio(chunk, rangeStartUs_); break;
+        case MovieDecoder::Output::Audio:
+            queueAudio(chunk, rangeStartUs_);
+            break;
         case MovieDecoder::Output::End: {
             ended_ = picturesEnded_ = soundEnded_ = true;
             const int64_t frameUs =

@@ -77,7 +77,7 @@ class MoviePlayer {
     bool stop_ = false;
     std::optional<std::pair<int64_t, int64_t>> request_;
     uint64_t generation_ = 0;
-    int waiting_ = 0; // takers waiting for the decoder: queue limits do not hold
+    int waiting_ = 0;            // takers waiting for the decoder: queue limits do not hold
     bool ended_ = false;         // the range is decoded to its end
     bool picturesEnded_ = false; // no further picture comes
     bool soundEnded_ = false;    // no further sound comes
@@ -86,8 +86,8 @@ class MoviePlayer {
     int64_t rangeLengthUs_ = 0;  // the range's length (INT64_MAX: to the movie's end)
     int64_t lastPictureUs_ = -1; // time of the newest queued picture, from the range start
     std::deque<VideoPicture> pictures_;
-    std::deque<int16_t> sound_;  // interleaved frames not yet mixed
-    int64_t soundWritten_ = 0;   // frames queued since the range started
+    std::deque<int16_t> sound_; // interleaved frames not yet mixed
+    int64_t soundWritten_ = 0;  // frames queued since the range started
     bool soundStarted_ = false;
 
     std::thread thread_;

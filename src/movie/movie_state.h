@@ -30,17 +30,19 @@ struct MovieState : SubsystemState {
     // own size.
     int32_t left = -1, top = 0, width = 0, height = 0;
     bool shown = false;
-    std::unique_ptr<MoviePlayer> player; // none when the file could not be played
+    std::unique_ptr<MoviePlayer> player;     // none when the file could not be played
     std::shared_ptr<sound::MixSource> sound; // in the mixer while shown
-    bool running = false;     // started (or restarted by movieseek) and not stopped
-    uint64_t startClockMs = 0; // clock time at which the current range started
+    bool running = false;                    // started (or restarted by movieseek) and not stopped
+    uint64_t startClockMs = 0;               // clock time at which the current range started
     MoviePlace place;
     // The picture shown now (black until the first one), at the size of the place.
     std::vector<uint32_t> picture;
     int32_t pictureWidth = 0, pictureHeight = 0;
 };
 
-inline MovieState& movieState(Runtime& rt) { return static_cast<MovieState&>(*rt.movie); }
+inline MovieState& movieState(Runtime& rt) {
+    return static_cast<MovieState&>(*rt.movie);
+}
 
 // Creates the movie state, registers the movie commands (0x50b, 0x510-0x514) and
 // connects the window's movie hooks and the main loop's movie tick.  attachDisplay and

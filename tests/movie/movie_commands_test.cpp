@@ -34,8 +34,8 @@ TEST(MovieCommands, EachFrameIsShownAtItsTime) {
         uint64_t ms;
         int frame;
         int state;
-    } steps[] = {{100, 0, 1},     {133, 0, 1},     {134, 1, 1},     {1100, 30, 1},
-                 {2117, 60, 1},   {4090, 119, 1},  {4200, 119, -1}, {5000, 119, -1}};
+    } steps[] = {{100, 0, 1},   {133, 0, 1},    {134, 1, 1},     {1100, 30, 1},
+                 {2117, 60, 1}, {4090, 119, 1}, {4200, 119, -1}, {5000, 119, -1}};
     for (const Step& s : steps) {
         run.at(s.ms);
         EXPECT_EQ(run.frameShown(kX, kY, kW, kH), s.frame) << s.ms;
@@ -59,7 +59,8 @@ TEST(MovieCommands, SeekPlaysTheFramesOfTheRange) {
         uint64_t ms;
         int frame;
         int state;
-    } steps[] = {{500, 50, 1}, {534, 51, 1}, {1000, 65, 1}, {2167, 100, 1}, {2199, 100, 1}, {2200, 100, -1}, {3000, 100, -1}};
+    } steps[] = {{500, 50, 1},   {534, 51, 1},    {1000, 65, 1},  {2167, 100, 1},
+                 {2199, 100, 1}, {2200, 100, -1}, {3000, 100, -1}};
     for (const Step& s : steps) {
         run.at(s.ms);
         EXPECT_EQ(run.frameShown(kX, kY, kW, kH), s.frame) << s.ms;
@@ -94,7 +95,8 @@ TEST(MovieCommands, SoundIsCapturedAtItsPlace) {
             onset = i;
             break;
         }
-    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(MovieRun::frameAt(700)), 441.0 * 15);
+    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(MovieRun::frameAt(700)),
+                441.0 * 15);
     EXPECT_LT(rms(samples, 0, MovieRun::frameAt(680)), 50.0);
     const double full = rms(samples, MovieRun::frameAt(800), MovieRun::frameAt(1500));
     const double lower = rms(samples, MovieRun::frameAt(1500), MovieRun::frameAt(2500));

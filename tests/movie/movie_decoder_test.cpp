@@ -73,9 +73,9 @@ TEST(MovieDecoder, RangesGiveExactlyTheirFrames) {
         int64_t first, last;
         int64_t expectFirst, expectLast;
     } cases[] = {
-        {"numbered.mpg", 0, -1, 0, 119}, {"numbered.mpg", 50, 100, 50, 100},
+        {"numbered.mpg", 0, -1, 0, 119},  {"numbered.mpg", 50, 100, 50, 100},
         {"numbered.mpg", 48, 60, 48, 60}, {"numbered.mpg", 119, -1, 119, 119},
-        {"numbered.avi", 0, -1, 0, 119}, {"numbered.avi", 50, 100, 50, 100},
+        {"numbered.avi", 0, -1, 0, 119},  {"numbered.avi", 50, 100, 50, 100},
         {"numbered.avi", 7, 7, 7, 7},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,8 @@ TEST(MovieDecoder, SoundStartsAtTheRangeStart) {
         const Decoded d = decodeAll(*decoder);
         ASSERT_FALSE(d.sound.empty());
         const int64_t startUs = first * 1000000 / 30;
-        EXPECT_NEAR(static_cast<double>(d.sound.front().timeUs), static_cast<double>(startUs), 30000.0);
+        EXPECT_NEAR(static_cast<double>(d.sound.front().timeUs), static_cast<double>(startUs),
+                    30000.0);
         // Where the tone begins, in movie time.
         int64_t onsetUs = -1;
         for (const AudioChunk& c : d.sound) {
@@ -129,7 +130,8 @@ TEST(MovieDecoder, SoundStartsAtTheRangeStart) {
 TEST(MovieDecoder, BytesThatAreNoMovieDoNotOpen) {
     std::vector<uint8_t> noise(5000);
     uint32_t state = 7;
-    for (auto& b : noise) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    for (auto& b : noise)
+        b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
     for (const auto& bytes : {std::vector<uint8_t>{}, noise}) {
         MovieDecoder decoder;
         std::string error;
@@ -144,7 +146,8 @@ TEST(MovieDecoder, BytesThatAreNoMovieDoNotOpen) {
 // A movie cut short decodes what it holds, then ends.
 TEST(MovieDecoder, ACutMovieEndsEarly) {
     const auto whole = fileBytes(testMovie("numbered.mpg"));
-    const std::vector<uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    const std::vector<uint8_t> half(whole.begin(),
+                                    whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
     MovieDecoder decoder;
     std::string error;
     ASSERT_TRUE(decoder.openMemory(half, error)) << error;
@@ -153,7 +156,8 @@ TEST(MovieDecoder, ACutMovieEndsEarly) {
     ASSERT_GT(d.indices.size(), 10u);
     EXPECT_LT(d.indices.size(), 120u);
     // The pictures before the cut are whole.
-    for (size_t i = 0; i + 3 < d.indices.size(); ++i) EXPECT_EQ(d.numbers[i], static_cast<int>(i));
+    for (size_t i = 0; i + 3 < d.indices.size(); ++i)
+        EXPECT_EQ(d.numbers[i], static_cast<int>(i));
 }
 
 } // namespace

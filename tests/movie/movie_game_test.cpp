@@ -63,7 +63,8 @@ TEST(MovieGame, HeadlessRunsShowAndPlayTheMovieTheSameWay) {
     ASSERT_TRUE(picture) << error;
     std::vector<uint32_t> pixels;
     for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x) pixels.push_back(picture->row32(y)[x]);
+        for (int x = 0; x < picture->width; ++x)
+            pixels.push_back(picture->row32(y)[x]);
     EXPECT_EQ(frameNumberIn(pixels, picture->width, 8, 4, 32, 24), 60);
     const auto samples = readCapture(game.path() / "out0.wav");
     EXPECT_LT(rms(samples, 0, MovieRun::frameAt(450)), 50.0);
