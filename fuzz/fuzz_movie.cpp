@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecoderLimits limits;
     limits.maxWidth = 640;
     limits.maxHeight = 480;
-    limits.maxPackets = 64;
+    limits.maxPackets = 48;
     limits.threads = 1;
-    limits.probeBytes = 8192;
+    limits.probeBytes = 4096;
     MovieDecoder decoder(limits);
     std::string error;
     if (!decoder.openMemory(std::span<const uint8_t>(data, size), error)) return 0;

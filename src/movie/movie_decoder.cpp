@@ -149,8 +149,10 @@ struct MovieDecoder::Impl {
         fmt->interrupt_callback.callback = interruptCallback;
         fmt->interrupt_callback.opaque = this;
         if (limits.probeBytes > 0) {
-            fmt->probesize = limits.probeBytes;
-            fmt->max_analyze_duration = 2 * AV_TIME_BASE;
+            // Small probes: little is read and decoded to learn the streams.
+            fmt->probesize = std::max<int64_t>(limits.probeBytes, 32);
+            fmt->max_analyze_duration = AV_TIME_BASE / 2;
+            fmt->max_probe_packets = 16;
         }
         if (!url) {
             auto* buffer = static_cast<uint8_t*>(av_malloc(4096));
