@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_ui.h"
+#include "vm/memory_budget.h"
 #include "vm/runtime.h"
 
 #include <cstdint>
@@ -51,7 +52,7 @@ struct Fixture {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Fixture* f = new Fixture;
+    static Fixture* f = new Fixture;  // replaced after a refused load
     if (size < 2) return 0;
     // The variable's old elements go first, so every cell is free for the new pool.
     f->rt.store.reshapeEmpty(*f->var, 1);
@@ -59,7 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     files::ScriptStream stream;
     stream.assign(std::vector<uint8_t>(data + 2, data + size));
-    const files::LoadResult result = files::loadVariable(f->rt, *f->var, stream);
+    files::LoadResult result;
+    try {
+        result = files::loadVariable(f->rt, *f->var, stream);
+    } catch (const MemoryRefused&) {
+        // Data beyond the memory budget ends a run with its fatal error; here the
+        // run starts afresh.
+        delete f;
+        f = new Fixture;
+        return 0;
+    }
     if (stream.position < 0 || stream.position > stream.length) std::abort();
     if (result == files::LoadResult::Loaded) {
         files::ScriptStream saved;

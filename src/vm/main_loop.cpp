@@ -7,35 +7,55 @@
 #include <cstdint>
 
 namespace zelk {
+namespace {
+
+// Sleeps until task 0 is due, in slices, so that a stop signal or the time limit is
+// seen within a slice even while a task waits for a long time.  A shown movie's
+// pictures come while the tasks sleep: a slice also ends when the next one is due
+// (`movieDue` ms from now).
+void sleepUntilDue(Runtime& rt, int32_t ms, uint32_t movieDue) {
+    constexpr uint64_t kSliceMs = 100;
+    auto& clock = *rt.platform.clock;
+    uint64_t target = clock.nowMs() + static_cast<uint64_t>(ms);
+    // Not past the time limit: the next pass ends the run there.
+    if (rt.runStop.deadlineMs != 0)
+        target = std::min(target, rt.runStop.deadlineMs - std::min(rt.runStop.deadlineMs, rt.runStop.busyMs));
+    for (;;) {
+        const uint64_t now = clock.nowMs();
+        if (now >= target) return;
+        const uint64_t slice = std::min({target - now, kSliceMs, uint64_t{std::max(movieDue, 1u)}});
+        clock.sleepMs(static_cast<uint32_t>(slice));
+        if (runStopDue(rt, false)) return;
+        if (rt.movieTick) movieDue = rt.movieTick(rt);
+    }
+}
+
+} // namespace
 
 void mainLoop(Runtime& rt, const MainLoopOptions& options) {
     auto& ui = *rt.platform.ui;
     auto& clock = *rt.platform.clock;
     const uint64_t start = clock.nowMs();
+    if (options.runMs) rt.runStop.deadlineMs = start + options.runMs;
     for (;;) {
         ui.pumpMessages();
+        rt.runStop.newPass(clock.nowMs());
         if (!ui.mainWindowActive()) clock.sleepMs(100);
         if (rt.quitFlag > 0) break;
         sampleMouseButtons(rt);
         if (!rt.tasks[0]) break;
-        if (options.runMs && clock.nowMs() - start >= options.runMs) break;
+        if (runStopDue(rt, false)) break;
 
         if (rt.soundTick) rt.soundTick(rt);
         bool ran = false;
         if (!scheduleTasks(rt, rt.nowMs(), &ran)) break;
         if (ran && rt.quitFlag == 0) rt.renderRequested = true;
         if (rt.renderTick) rt.renderTick(rt);
-        uint32_t movieDue = rt.movieTick ? rt.movieTick(rt) : UINT32_MAX;
+        const uint32_t movieDue = rt.movieTick ? rt.movieTick(rt) : UINT32_MAX;
 
         if (ScriptTask* t0 = rt.tasks[0].get()) {
             int32_t d = static_cast<int32_t>(t0->wakeTime - rt.nowMs());
-            // A movie's pictures come while the tasks sleep.
-            while (d > 0) {
-                const uint32_t step = std::min(static_cast<uint32_t>(d), std::max(movieDue, 1u));
-                clock.sleepMs(step);
-                d -= static_cast<int32_t>(step);
-                if (d > 0) movieDue = rt.movieTick(rt);
-            }
+            if (d > 0) sleepUntilDue(rt, d, movieDue);
         }
         if (ui.mainWindowExists()) {
             int x, y;
