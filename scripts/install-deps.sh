@@ -18,4 +18,5 @@ apt-get install -y -qq --no-install-recommends \
     libogg-dev libvorbis-dev libflac-dev libsamplerate0-dev \
     libfluidsynth-dev timgm6mb-soundfont \
     librsvg2-bin lintian appstream desktop-file-utils shared-mime-info \
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg \
     >/dev/null

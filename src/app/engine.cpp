@@ -5,6 +5,7 @@
 #include "files/files_state.h"
 #include "gfx/gfx_state.h"
 #include "gfx/png_file.h"
+#include "movie/movie_state.h"
 #include "sound/sound_state.h"
 #include "sprite/sprite_state.h"
 #include "text/text_state.h"
@@ -38,6 +39,7 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     sound.audioOut = config.audioOut;
     sound.soundFont = config.soundFont;
     sound::attachSound(rt, std::move(sound));
+    movie::attachMovie(rt); // after the display and the sound it plays through
     gfx::gfxState(rt).loadFile = [&rt](std::string_view name, std::vector<uint8_t>& bytes) {
         return rt.loadResource(name, bytes);
     };

@@ -1,6 +1,7 @@
 #include "app/version.h"
 
 #include "gfx/png_file.h"
+#include "movie/movie_versions.h"
 #include "sound/sound_versions.h"
 #include "text/font_versions.h"
 
@@ -24,6 +25,7 @@ std::vector<std::string> libraryVersionLines() {
         lines.push_back(std::move(line));
     for (std::string& line : sound::soundLibraryVersions())
         lines.push_back(std::move(line));
+    lines.push_back(movie::movieLibraryVersion());
     return lines;
 }
 

@@ -74,6 +74,13 @@ public:
     virtual std::string describe() {
         return "no window: pictures are kept in memory only, Direct3D drawn by the reference rasterizer";
     }
+    // The movie shown over the game screen, as a child window over the client area
+    // would show it: width x height 0x00RRGGBB pixels (top row first) at (x, y) in
+    // client coordinates (game-screen pixels, the centring offset included).  It stays
+    // on top of every present until hideMovie.
+    virtual void showMovie(const uint32_t* /*pixels*/, int /*x*/, int /*y*/, int /*width*/,
+                           int /*height*/) {}
+    virtual void hideMovie() {}
 };
 
 } // namespace zelk::platform

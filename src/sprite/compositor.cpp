@@ -26,6 +26,8 @@ void renderTick(Runtime& rt) {
     ScreenState* screen = screenState(rt);
     if (!screen) return;
     auto& st = spriteState(rt);
+    // A movie centred at its own size holds the screen still until it is stopped.
+    if (st.movie.shown && st.movie.centred) return;
     st.dirty.clampTo(screen->image.width, screen->image.height);
     if (!passesSkipChecks(rt, st)) return;
     st.lastAttemptMs = rt.nowMs();
@@ -81,8 +83,15 @@ void presentDirty(Runtime& rt, ScreenState& screen) {
         screen.backEnd == BackEnd::Gdi ? d.minX < d.maxX && d.minY < d.maxY : d.hasArea();
     if (shown && rt.platform.display) {
         const gfx::Frame& image = screen.image;
-        rt.platform.display->present(reinterpret_cast<const uint32_t*>(image.pixels), image.width,
-                                     image.height, d.minX, d.minY, d.maxX, d.maxY);
+        const auto* pixels = reinterpret_cast<const uint32_t*>(image.pixels);
+        const Box box{d.minX, d.minY, d.maxX, d.maxY};
+        // DirectDraw blits the parts of the box around a shown movie one by one; the GDI
+        // copy covers the box whole (the movie, drawn on top, shows through anyway).
+        const std::vector<Box> parts = screen.backEnd == BackEnd::DirectDraw && st.movie.shown
+                                           ? boxAroundMovie(box, st.movie)
+                                           : std::vector<Box>{box};
+        for (const Box& b : parts)
+            rt.platform.display->present(pixels, image.width, image.height, b.x0, b.y0, b.x1, b.y1);
     }
     st.dirty.clear();
 }

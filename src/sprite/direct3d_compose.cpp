@@ -159,7 +159,12 @@ void renderDirect3D(Runtime& rt, ScreenState& screen) {
     if (!device && makeDeviceOrQuit(rt)) device = direct3DDevice(rt);
     if (!device) return;
     if (!drawDirect3DScene(rt, screen, *device)) return;
-    if (!device->present(0, 0, device->backBufferWidth() - 1, device->backBufferHeight() - 1)) {
+    // While a movie is shown only the bands of the screen around it are presented.
+    const Box whole{0, 0, device->backBufferWidth() - 1, device->backBufferHeight() - 1};
+    bool presented = true;
+    for (const Box& b : st.movie.shown ? boxAroundMovie(whole, st.movie) : std::vector<Box>{whole})
+        presented = device->present(b.x0, b.y0, b.x1, b.y1) && presented;
+    if (!presented) {
         // Lost: reset now, draw again on the next tick.
         recoverDevice(rt);
         return;

@@ -2,6 +2,7 @@
 #include "gfx/frame.h"
 #include "sprite/direct3d_state.h"
 #include "sprite/dirty_rect.h"
+#include "sprite/movie_area.h"
 #include "sprite/sprite_record.h"
 #include "vm/runtime.h"
 
@@ -84,6 +85,8 @@ struct SpriteState : SubsystemState {
     ScreenModeHooks hooks;
     // The Direct3D device and its objects (Direct3D back end only).
     Direct3DState d3d;
+    // Where a shown movie covers the screen (kept by the movie subsystem).
+    MovieArea movie;
 
     SpriteState() { groups[0].alpha = 255; }
 };

@@ -4,13 +4,16 @@
 #include "vm/scheduler.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zelk {
 namespace {
 
 // Sleeps until task 0 is due, in slices, so that a stop signal or the time limit is
-// seen within a slice even while a task waits for a long time.
-void sleepUntilDue(Runtime& rt, int32_t ms) {
+// seen within a slice even while a task waits for a long time.  A shown movie's
+// pictures come while the tasks sleep: a slice also ends when the next one is due
+// (`movieDue` ms from now).
+void sleepUntilDue(Runtime& rt, int32_t ms, uint32_t movieDue) {
     constexpr uint64_t kSliceMs = 100;
     auto& clock = *rt.platform.clock;
     uint64_t target = clock.nowMs() + static_cast<uint64_t>(ms);
@@ -20,8 +23,10 @@ void sleepUntilDue(Runtime& rt, int32_t ms) {
     for (;;) {
         const uint64_t now = clock.nowMs();
         if (now >= target) return;
-        clock.sleepMs(static_cast<uint32_t>(std::min(target - now, kSliceMs)));
+        const uint64_t slice = std::min({target - now, kSliceMs, uint64_t{std::max(movieDue, 1u)}});
+        clock.sleepMs(static_cast<uint32_t>(slice));
         if (runStopDue(rt, false)) return;
+        if (rt.movieTick) movieDue = rt.movieTick(rt);
     }
 }
 
@@ -46,10 +51,11 @@ void mainLoop(Runtime& rt, const MainLoopOptions& options) {
         if (!scheduleTasks(rt, rt.nowMs(), &ran)) break;
         if (ran && rt.quitFlag == 0) rt.renderRequested = true;
         if (rt.renderTick) rt.renderTick(rt);
+        const uint32_t movieDue = rt.movieTick ? rt.movieTick(rt) : UINT32_MAX;
 
         if (ScriptTask* t0 = rt.tasks[0].get()) {
             int32_t d = static_cast<int32_t>(t0->wakeTime - rt.nowMs());
-            if (d > 0) sleepUntilDue(rt, d);
+            if (d > 0) sleepUntilDue(rt, d, movieDue);
         }
         if (ui.mainWindowExists()) {
             int x, y;

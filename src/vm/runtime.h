@@ -109,6 +109,8 @@ struct Runtime {
     std::unique_ptr<SubsystemState> files;
     std::unique_ptr<SubsystemState> sound;
     std::unique_ptr<SubsystemState> system;
+    // Declared after sound: a movie's sound leaves the mixer before the mixer goes.
+    std::unique_ptr<SubsystemState> movie;
 
     // Steps of the shut-down that belong to other subsystems, run in this order by
     // shutdown(): frames, screen, sound channels, then (after the pool) sound itself.
@@ -119,6 +121,10 @@ struct Runtime {
     // Once per main-loop pass, before the scheduling pass: the sound mix and streaming
     // that follow the clock, and the end-of-playback notifications of music and CD.
     std::function<void(Runtime&)> soundTick;
+    // After the compositor in every pass, and while the main loop sleeps: shows the
+    // movie picture that is due; returns the milliseconds until the next one (the
+    // sleep is cut there), or UINT32_MAX when no movie needs it.
+    std::function<uint32_t(Runtime&)> movieTick;
 
     // Font selection (provided by the text subsystem): choose the first face whose name
     // contains the text (1 when one was chosen), and the font dialog.

@@ -169,8 +169,15 @@ fill:   var 3
 
     std::mt19937 random(20240611);
     int32_t newest = 0;
+    // The kill comes a while after the runtime is up (it writes its running marker just
+    // before the script starts), however long a busy machine takes to start it.
+    const fs::path envFile = config::environmentFile(game.saveFolder());
     for (int run = 0; run < 8; ++run) {
+        fs::remove(envFile);
         pid_t pid = startZelk(game);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (contents(envFile) != config::runningForm() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 260));
         killZelk(pid);
         for (const auto& [name, mode] : slots) {

@@ -20,6 +20,9 @@ public:
     bool fullScreen() override { return false; }
     void centringOffset(int& x, int& y) override { x = y = 0; }
 
+    void showMovie(const uint32_t* pixels, int x, int y, int width, int height) override;
+    void hideMovie() override { movie_.clear(); }
+
     int presents() const { return presents_; }
 
 private:
@@ -27,6 +30,9 @@ private:
     bool presented_ = false;
     int presents_ = 0;
     std::vector<uint32_t> window_;  // top row first
+    // The movie over the picture (none while empty).
+    std::vector<uint32_t> movie_;
+    int movieX_ = 0, movieY_ = 0, movieWidth_ = 0, movieHeight_ = 0;
 };
 
 } // namespace zelk::platform

@@ -23,6 +23,7 @@ SdlWindow::SdlWindow(int scale) : windowScale_(std::max(1, scale)) {}
 
 SdlWindow::~SdlWindow() {
     gpu_.attach(nullptr);
+    hideMovie();
     destroyTexture();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -88,6 +89,36 @@ bool SdlWindow::makeTexture(int width, int height) {
         SDL_UnlockTexture(texture_);
     }
     return true;
+}
+
+void SdlWindow::showMovie(const uint32_t* pixels, int x, int y, int width, int height) {
+    if (!ensureOpen()) return;
+    if (width <= 0 || height <= 0) {
+        hideMovie();
+        return;
+    }
+    if (!movie_ || movieWidth_ != width || movieHeight_ != height) {
+        if (movie_) SDL_DestroyTexture(movie_);
+        movie_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!movie_) return;
+        SDL_SetTextureBlendMode(movie_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(movie_, SDL_ScaleModeNearest);
+    }
+    movieX_ = x;
+    movieY_ = y;
+    movieWidth_ = width;
+    movieHeight_ = height;
+    SDL_UpdateTexture(movie_, nullptr, pixels, width * 4);
+    redraw();
+}
+
+void SdlWindow::hideMovie() {
+    if (!movie_) return;
+    SDL_DestroyTexture(movie_);
+    movie_ = nullptr;
+    movieWidth_ = movieHeight_ = 0;
+    redraw();
 }
 
 void SdlWindow::destroyTexture() {
@@ -181,6 +212,11 @@ void SdlWindow::drawPicture() {
         SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(renderer_, picture, nullptr, &rect);
     }
+    if (movie_) {
+        const int s = scale();
+        const SDL_Rect rect{movieX_ * s, movieY_ * s, movieWidth_ * s, movieHeight_ * s};
+        SDL_RenderCopy(renderer_, movie_, nullptr, &rect);
+    }
 }
 
 void SdlWindow::redraw() {
@@ -240,6 +276,8 @@ void SdlWindow::destroy() {
     gpu_.attach(nullptr);
     devicePicture_ = false;
     destroyTexture();
+    if (movie_) SDL_DestroyTexture(movie_);
+    movie_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;

@@ -52,6 +52,8 @@ class SdlWindow final : public Display {
     void setWindowIcon(Icon icon) override;
     Direct3DDevice* direct3DDevice() override;
     std::string describe() override;
+    void showMovie(const uint32_t* pixels, int x, int y, int width, int height) override;
+    void hideMovie() override;
 
     // The GPU device's present: the window shows its back buffer from now on (until the
     // next software present).
@@ -118,6 +120,10 @@ class SdlWindow final : public Display {
     // textures exists) and whether the window shows its picture.
     GpuDevice gpu_{*this};
     bool devicePicture_ = false;
+    // The movie drawn over the picture (a texture of the movie's size, enlarged with the
+    // picture), at its place in client coordinates.
+    SDL_Texture* movie_ = nullptr;
+    int movieX_ = 0, movieY_ = 0, movieWidth_ = 0, movieHeight_ = 0;
     // The picture shown when the window was destroyed (game-screen size).
     std::vector<uint32_t> finalPicture_;
     int finalWidth_ = 0, finalHeight_ = 0;

@@ -1,0 +1,27 @@
+#include "movie/movie_versions.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+namespace zelk::movie {
+namespace {
+
+std::string dotted(unsigned version) {
+    return std::to_string(AV_VERSION_MAJOR(version)) + "." +
+           std::to_string(AV_VERSION_MINOR(version)) + "." +
+           std::to_string(AV_VERSION_MICRO(version));
+}
+
+} // namespace
+
+std::string movieLibraryVersion() {
+    const char* release = av_version_info();
+    return std::string("FFmpeg ") + (release ? release : "?") + " (libavformat " +
+           dotted(avformat_version()) + ", libavcodec " + dotted(avcodec_version()) +
+           "; built with libavcodec " + dotted(LIBAVCODEC_VERSION_INT) + ")";
+}
+
+} // namespace zelk::movie
