@@ -59,7 +59,7 @@ std::optional<std::string_view> DataFiles::pathOnImage(const std::filesystem::pa
     return rest;
 }
 
-DataFile DataFiles::openPath(const std::filesystem::path& path) {
+DataFile DataFiles::openResolved(const std::filesystem::path& path) {
     if (auto onImage = pathOnImage(path)) return discImage_->openFile(*onImage);
     return DataFile::open(path);
 }

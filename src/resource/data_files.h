@@ -101,6 +101,9 @@ class DataFiles {
     // The host path of the loose file or folder `name` (base folder, then disc folder),
     // for players that open files themselves (music, movies).
     std::optional<std::filesystem::path> resolveDataFile(std::string_view name);
+    // A path that resolveDataFile or resolveIn returned open for reading: a host file,
+    // or a file inside the disc image.
+    DataFile openResolved(const std::filesystem::path& path);
 
     // --- Paths the runtime builds itself ---------------------------------------------
 
@@ -159,8 +162,7 @@ class DataFiles {
                                        const std::filesystem::path& folder,
                                        const std::string& base);
     bool readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored);
-    // A path that resolveIn returned, which may lie inside the disc image.
-    DataFile openPath(const std::filesystem::path& path);
+    DataFile openPath(const std::filesystem::path& path) { return openResolved(path); }
     std::optional<FileStamp> statPath(const std::filesystem::path& path);
     // The recorded path on the image for a path under discImagePrefix_, if it is one.
     std::optional<std::string_view> pathOnImage(const std::filesystem::path& path) const;

@@ -40,6 +40,11 @@ std::vector<DiscSearchRoot> defaultDiscSearchRoots() {
 void DataFiles::addDiscFolderOption(std::filesystem::path discRoot) {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(discRoot, ec);
+    // An image's path is kept absolute: it starts the paths of the files inside it.
+    if (!folder) {
+        auto absolute = std::filesystem::absolute(discRoot, ec);
+        if (!ec) discRoot = absolute.lexically_normal();
+    }
     discRoots_.insert(discRoots_.begin(), DiscSearchRoot{std::move(discRoot), 0, !folder});
 }
 
