@@ -199,7 +199,7 @@ bool looksLikeIsoFile(const std::string& path) {
 } // namespace
 
 std::unique_ptr<DiscSectors> openCdioDisc(const std::string& path, std::string& error) {
-    return openCdio(path, DRIVER_DEVICE, error);
+    return openCdio(path, DRIVER_UNKNOWN, error);
 }
 
 std::unique_ptr<DiscSectors> openDiscSectors(const std::string& path, std::string& error) {

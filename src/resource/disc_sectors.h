@@ -57,8 +57,8 @@ class DiscSectors {
 // Nullptr with the reason in `error` when it is none of these or cannot be read.
 std::unique_ptr<DiscSectors> openDiscSectors(const std::string& path, std::string& error);
 
-// A CD-ROM device through libcdio, its audio read with libcdio-paranoia (the form the
-// drive of a mounted disc is opened in).
+// A CD-ROM device (or an image libcdio knows) through libcdio, its audio read with
+// libcdio-paranoia: the form the drive of a mounted disc is opened in.
 std::unique_ptr<DiscSectors> openCdioDisc(const std::string& path, std::string& error);
 
 } // namespace zelk::resource
