@@ -17,4 +17,5 @@ apt-get install -y -qq --no-install-recommends \
     fonts-ipafont fonts-ipaexfont python3-fonttools \
     libogg-dev libvorbis-dev libflac-dev libsamplerate0-dev \
     libfluidsynth-dev timgm6mb-soundfont \
+    libcdio-dev libiso9660-dev libcdio-paranoia-dev genisoimage \
     >/dev/null

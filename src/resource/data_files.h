@@ -175,6 +175,7 @@ class DataFiles {
     std::shared_ptr<DiscImage> discImage_; // when discDataFolder_ is on an image
     std::string discImagePrefix_;          // the image's path and '/'
     std::shared_ptr<DiscImage> openedImage_; // kept between searches while unchanged
+    std::string openedImagePath_;
     std::optional<FileStamp> openedImageStamp_;
     std::string discDevice_; // the drive under a mounted disc folder
     std::shared_ptr<DiscSectors> driveAudio_;

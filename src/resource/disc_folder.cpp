@@ -52,17 +52,16 @@ bool DataFiles::findOnImage(const std::filesystem::path& imagePath) {
     // The image is opened once and kept while its file stays the same.
     auto stamp = statFile(imagePath);
     if (!stamp) return false;
-    if (!openedImage_ || openedImage_->path() != imagePath.native() || openedImageStamp_ != stamp) {
+    // A file that cannot be read is logged once (until it changes).
+    if (openedImagePath_ != imagePath.native() || openedImageStamp_ != stamp) {
         std::string error;
         openedImage_ = DiscImage::open(imagePath.native(), error);
+        openedImagePath_ = imagePath.native();
         openedImageStamp_ = stamp;
-        if (!openedImage_) {
-            if (log_)
-                log_(platform::utf8ToCp932("ディスクイメージ"),
-                     hostNameForLog(imagePath.native()) + ": " + error);
-            return false;
-        }
+        if (!openedImage_ && log_)
+            log_(platform::utf8ToCp932("ディスクイメージ"), hostNameForLog(imagePath.native()) + ": " + error);
     }
+    if (!openedImage_) return false;
     auto gameFolder = openedImage_->resolve("", kDiscGameFolder);
     if (!gameFolder || !gameFolder->entry.folder) return false;
     auto marker = openedImage_->resolve(gameFolder->path, discMarker_);
