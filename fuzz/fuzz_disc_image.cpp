@@ -22,7 +22,8 @@ using namespace zelk::resource;
 
 class MemoryDisc final : public DiscSectors {
   public:
-    MemoryDisc(const uint8_t* data, size_t size) : bytes_(data, data + size) {
+    // The bytes stay the fuzzer's: the disc lives only within one input's run.
+    MemoryDisc(const uint8_t* data, size_t size) : data_(data), size_(size) {
         toc_.tracks.push_back({1, 0, false});
         toc_.leadOut = static_cast<int32_t>(16 + (size + kDataSectorBytes - 1) / kDataSectorBytes);
     }
@@ -33,13 +34,14 @@ class MemoryDisc final : public DiscSectors {
         std::memset(out, 0, kDataSectorBytes);
         if (lsn < 16) return true;
         const size_t at = size_t(lsn - 16) * kDataSectorBytes;
-        std::memcpy(out, bytes_.data() + at, std::min(kDataSectorBytes, bytes_.size() - at));
+        if (at < size_) std::memcpy(out, data_ + at, std::min(kDataSectorBytes, size_ - at));
         return true;
     }
     bool readAudio(int32_t, uint32_t, int16_t*) override { return false; }
 
   private:
-    std::vector<uint8_t> bytes_;
+    const uint8_t* data_;
+    size_t size_;
     DiscToc toc_;
 };
 
