@@ -199,3 +199,75 @@ BENCHMARK(BM_ArchiveLookupCold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArchiveLookupCached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Lookups in an archive of 100,000 entries whose names all point at one 1 MiB name,
+// beside the reference: the same number of entries, each with its own short name in a
+// name table of the same size.  The index and name table are read for every lookup.
+constexpr uint32_t kNameEntries = 100000;
+constexpr size_t kNameTableBytes = 1 << 20;
+
+struct NameArchive {
+    fs::path folder;
+    explicit NameArchive(bool hugeNames) {
+        std::string pattern = (fs::temp_directory_path() / "zelk-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        folder = pattern;
+        auto appendU32 = [](Bytes& out, uint32_t v) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        Bytes names, index;
+        std::vector<uint32_t> offsets;
+        if (hugeNames) {
+            names.assign(kNameTableBytes - 1, 'w');
+            names.push_back(0);
+            offsets.assign(kNameEntries, 0);
+        } else {
+            for (uint32_t i = 0; i < kNameEntries; ++i) {
+                offsets.push_back(static_cast<uint32_t>(names.size()));
+                std::string n = "e" + std::to_string(1000000 + i) + ".x";
+                names.insert(names.end(), n.begin(), n.end());
+                names.push_back(0);
+            }
+            names.resize(kNameTableBytes, 0);
+        }
+        const auto wanted = static_cast<uint32_t>(names.size());
+        for (char c : std::string("wanted.o")) names.push_back(static_cast<uint8_t>(c));
+        names.push_back(0);
+        appendU32(names, 0);
+        const Bytes contents = {'h', 'e', 'l', 'l', 'o'};
+        const Bytes stored = zelk::resource::packEntry(contents);
+        for (uint32_t off : offsets)
+            for (uint32_t field : {off, 0u, 0u, 0u, 0u}) appendU32(index, field);
+        for (uint32_t field : {wanted, 0u, static_cast<uint32_t>(stored.size()), 0u, 5u}) appendU32(index, field);
+        appendU32(index, 0);
+        auto write = [&](const char* name, const Bytes& bytes) {
+            std::ofstream(folder / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        };
+        write("a.atm", index);
+        write("a.nme", names);
+        write("a.det", stored);
+    }
+    ~NameArchive() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+void nameLookup(benchmark::State& state, bool hugeNames) {
+    static const NameArchive normal(false), huge(true);
+    zelk::resource::DataFiles files;
+    files.setBaseFolder((hugeNames ? huge : normal).folder);
+    files.setArchiveCacheEnabled(false);
+    Bytes out;
+    for (auto _ : state)
+        if (files.loadResourceFile("a\\wanted.o", out) != 5) state.SkipWithError("lookup failed");
+}
+void BM_ArchiveLookupShortNames(benchmark::State& state) {
+    nameLookup(state, false);
+}
+void BM_ArchiveLookupOneHugeName(benchmark::State& state) {
+    nameLookup(state, true);
+}
+BENCHMARK(BM_ArchiveLookupShortNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveLookupOneHugeName)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "platform/headless/headless_ui.h"
 #include "vm/builtins.h"
 #include "vm/interpreter.h"
+#include "vm/scheduler.h"
 #include "vm/statements.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +62,32 @@ void BM_InterpreterIntegerLoop(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InterpreterIntegerLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same loop run by the scheduler, as games run it: besides runTask, each command
+// passes the stop check's countdown (a full check every 1024 commands) and the
+// guard that turns refused memory into a script error.  Compare with the loop above.
+void BM_SchedulerIntegerLoop(benchmark::State& state) {
+    const int iterations = static_cast<int>(state.range(0));
+    auto code = assembly::assemble(loopSource(iterations)).code;
+    platform::ManualClock clock(1000);
+    platform::HeadlessUi ui(nullptr);
+    platform::HeadlessInput input;
+    for (auto _ : state) {
+        Runtime rt(platform::Platform{&clock, &ui, &input});
+        registerStatements(rt.commands);
+        ScriptTask* task = createTask(rt, 0);
+        task->code.data = code.data();
+        task->code.size = static_cast<int32_t>(code.size());
+        task->halted = false;
+        task->wakeTime = 999;
+        scheduleTasks(rt, rt.nowMs());
+        benchmark::DoNotOptimize(rt.tasks[0].get());
+    }
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * iterations * kInstructionsPerIteration,
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SchedulerIntegerLoop)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ValuePoolAllocRelease(benchmark::State& state) {
     ValuePool pool;

@@ -1,10 +1,12 @@
 // The masked cross-fade (acmcopy) in both forms the MMX switch chooses - the packed
-// table form, and the paired form in plain C++ and with SSE2 - and the rotation copy
-// (copyrot) in plain C++ and with SSE2, on 640 x 480 frames, beside a plain memcpy of the same
-// 32-bit pixels. Items are pixels: the items/s column reads as pixels per second.
+// table form and the paired form, each in plain C++ and with SIMD - on 640 x 480 frames,
+// beside a plain memcpy of the same 32-bit pixels.  Items are pixels: the items/s column
+// reads as pixels per second.
 #include "gfx/geometric_ops.h"
 #include "gfx/gfx_state.h"
+#include "gfx/pixel_rows.h"
 #include "gfx/transition_ops.h"
+#include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -20,6 +22,7 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
 using zelk::gfx::Frame;
+using zelk::gfx::rows::RowForm;
 
 // A runtime with the gfx subsystem (tables, switches) over the headless platform.
 struct BenchRuntime {
@@ -51,46 +54,68 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Name("memcpy of 640x480x4 bytes (reference)");
 
-// mmx: the switch; fast: the SIMD form of the paired arithmetic.
-void maskFadeBench(benchmark::State& state, bool mmx, bool fast) {
-    BenchRuntime b;
-    b.rt.env.mmx = mmx ? 1 : 0;
-    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
-    Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5);
-    Frame dst = randomFrame(32, 6);
-    for (auto _ : state) {
-        zelk::gfx::maskFade(b.rt, src1, 0, 0, src2, 0, 0, &mask, 0, 0, dst, 0, 0, kWidth, kHeight,
-                            -64, 0, 2);
-        benchmark::DoNotOptimize(dst.pixels);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
-    state.SetBytesProcessed(state.iterations() * kPixels * 4);
+// False (and the benchmark marked as skipped) when the processor lacks the form.
+bool formRuns(benchmark::State& state, RowForm form) {
+    if (form <= zelk::gfx::rows::bestRowForm()) return true;
+    state.SkipWithError("the processor lacks this instruction set");
+    return false;
 }
-BENCHMARK_CAPTURE(maskFadeBench, table, false, false)->Name("acmcopy, MMX switch off (table form)");
-BENCHMARK_CAPTURE(maskFadeBench, paired, true, false)
-    ->Name("acmcopy, MMX switch on (paired form, scalar)");
-BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, true)
-    ->Name("acmcopy, MMX switch on (paired form, SSE2)");
 
-void rotateBench(benchmark::State& state, float angle, float scale, bool fast) {
-    BenchRuntime b;
-    zelk::gfx::gfxState(b.rt).fastPixelOps = fast;
-    Frame src = randomFrame(32, 7), dst = randomFrame(32, 8);
+// The frames of one masked cross-fade.
+struct FadeFrames {
+    Frame src1 = randomFrame(32, 3), src2 = randomFrame(32, 4), mask = randomFrame(8, 5),
+          dst = randomFrame(32, 6);
+};
+
+// A runtime with the MMX switch set to mmx and the rows held to form.
+struct FadeRuntime : BenchRuntime {
+    FadeRuntime(bool mmx, RowForm form) {
+        rt.env.mmx = mmx ? 1 : 0;
+        zelk::gfx::rows::usePixelForms(zelk::gfx::gfxState(rt), form);
+    }
+};
+
+void maskFade(zelk::Runtime& rt, FadeFrames& f) {
+    zelk::gfx::maskFade(rt, f.src1, 0, 0, f.src2, 0, 0, &f.mask, 0, 0, f.dst, 0, 0, kWidth, kHeight,
+                        -64, 0, 2);
+}
+
+// mmx: the switch; form: the instruction set the rows may use.
+void maskFadeBench(benchmark::State& state, bool mmx, RowForm form) {
+    if (!formRuns(state, form)) return;
+    FadeRuntime b(mmx, form);
+    FadeFrames f;
     for (auto _ : state) {
-        zelk::gfx::rotateCopy(b.rt, src, 0, 0, kWidth * scale, kHeight * scale, dst, 0, 0, kWidth,
-                              kHeight, angle);
-        benchmark::DoNotOptimize(dst.pixels);
+        maskFade(b.rt, f);
+        benchmark::DoNotOptimize(f.dst.pixels);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     state.SetBytesProcessed(state.iterations() * kPixels * 4);
 }
-BENCHMARK_CAPTURE(rotateBench, unrotated, 0.0f, 1.0f, false)->Name("copyrot, angle 0 (scalar)");
-BENCHMARK_CAPTURE(rotateBench, unrotatedSse2, 0.0f, 1.0f, true)->Name("copyrot, angle 0 (SSE2)");
-BENCHMARK_CAPTURE(rotateBench, rotated, 0.5f, 0.8f, false)
-    ->Name("copyrot, angle 0.5, scale 0.8 (scalar)");
-BENCHMARK_CAPTURE(rotateBench, rotatedSse2, 0.5f, 0.8f, true)
-    ->Name("copyrot, angle 0.5, scale 0.8 (SSE2)");
+
+// The table form (MMX switch off) in a SIMD form against its scalar form, in turn on the
+// same frames (see paired.h).
+void maskFadePair(benchmark::State& state, RowForm ours) {
+    if (!formRuns(state, ours)) return;
+    FadeRuntime a(false, ours), b(false, RowForm::Scalar);
+    FadeFrames f;
+    zelk::bench::runPaired(
+        state, kPixels, [&] { maskFade(a.rt, f); }, [&] { maskFade(b.rt, f); });
+}
+BENCHMARK_CAPTURE(maskFadeBench, tableAvx2, false, RowForm::Avx2)
+    ->Name("acmcopy, MMX switch off (table form, AVX2)");
+BENCHMARK_CAPTURE(maskFadeBench, tableSse2, false, RowForm::Sse2)
+    ->Name("acmcopy, MMX switch off (table form, SSE2)");
+BENCHMARK_CAPTURE(maskFadeBench, table, false, RowForm::Scalar)
+    ->Name("acmcopy, MMX switch off (table form, scalar)");
+BENCHMARK_CAPTURE(maskFadeBench, pairedSse2, true, RowForm::Sse2)
+    ->Name("acmcopy, MMX switch on (paired form, SSE2)");
+BENCHMARK_CAPTURE(maskFadeBench, paired, true, RowForm::Scalar)
+    ->Name("acmcopy, MMX switch on (paired form, scalar)");
+BENCHMARK_CAPTURE(maskFadePair, sse2, RowForm::Sse2)
+    ->Name("paired/acmcopy table form SSE2 vs scalar");
+BENCHMARK_CAPTURE(maskFadePair, avx2, RowForm::Avx2)
+    ->Name("paired/acmcopy table form AVX2 vs scalar");
 
 } // namespace

@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HeadlessUi ui(nullptr);
     platform::HeadlessInput input;
     Runtime rt(platform::Platform{&clock, &ui, &input});
+    // Far below the sanitizers' own limits: scripts that hoard memory end as script
+    // errors quickly.
+    rt.memory.setLimit(uint64_t(64) << 20);
     registerStatements(rt.commands);
     registerBuiltinFunctions(rt.commands);
     registerSystemCommands(rt.commands);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the dependencies, builds everything with warnings as errors, runs every test
-# (unit, end-to-end, both pixel-operation paths) and a short run of each fuzz target.
+# (unit, end-to-end, the pixel operations' scalar, SSE2 and fastest forms) and a short
+# run of each fuzz target.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,8 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
-# The same tests with the SIMD forms of the pixel operations turned off.
+# The same tests with the SIMD forms of the pixel operations turned off, and held to SSE2.
 ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
+ZELK_SIMD=sse2 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
 
 # Fuzz targets, built with clang and the address and undefined-behaviour sanitizers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

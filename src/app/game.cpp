@@ -3,12 +3,15 @@
 #include "app/engine.h"
 #include "app/game_path.h"
 #include "app/instance_lock.h"
+#include "app/setup_step.h"
 #include "config/command_line.h"
 #include "config/registry.h"
+#include "config/start_folder.h"
 #include "config/user_folders.h"
 #include "display/display_objects.h"
 #include "display/display_state.h"
 #include "files/environment.h"
+#include "platform/stop_signal.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
 #include "vm/loader.h"
@@ -17,6 +20,7 @@
 #include "vm/runtime.h"
 #include "vm/scheduler.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,12 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of the running executable.
-std::string executableFolder() {
+// The folder of the running executable (the start folder check); nullopt when it is
+// refused.
+std::optional<std::string> executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return fs::current_path().string();
-    return exe.parent_path().string();
+    return config::checkStartFolder(exe.string());
 }
 
 bool hasAutoexec(const fs::path& folder) {
@@ -43,9 +48,8 @@ bool hasAutoexec(const fs::path& folder) {
 
 // Base folder: the game folder named on the command line, else the executable's own
 // folder when it holds a game, else the installed demo game.
-std::string chooseBaseFolder(const config::GameCommandLine& line) {
+std::string chooseBaseFolder(const config::GameCommandLine& line, const std::string& exe) {
     if (line.baseFolder) return *line.baseFolder;
-    std::string exe = executableFolder();
     if (hasAutoexec(exe)) return exe;
     for (const char* demo : {ZELK_DEMO_BUILD_DIR, ZELK_DEMO_INSTALL_DIR})
         if (*demo && hasAutoexec(demo)) return demo;
@@ -71,25 +75,25 @@ void showAbnormalEndNotice(Runtime& rt) {
     rt.platform.ui->messageBox(box);
 }
 
-// --backend sets the display choice the way the set-up dialog does.
-void applyBackendChoice(Runtime& rt, BackendChoice choice) {
-    switch (choice) {
-    case BackendChoice::Settings: return;
-    case BackendChoice::Gdi: rt.env.useDirectX = 0, rt.env.useDirect3D = 0; return;
-    case BackendChoice::DirectDraw: rt.env.useDirectX = 1, rt.env.useDirect3D = 0; return;
-    case BackendChoice::Direct3D: rt.env.useDirectX = 1, rt.env.useDirect3D = 1; return;
-    }
-}
-
 } // namespace
 
 int runGame(const RunOptions& options, platform::Platform& platform) {
+    // The start folder check, then the command line (a folder on it replaces the base).
+    const std::optional<std::string> exe = executableFolder();
+    if (!exe) {
+        platform::MessageBoxRequest box;
+        box.caption = "zelk";
+        box.text = sj("ネットワーク上では実行できません");
+        box.ownedByMainWindow = false;
+        platform.ui->messageBox(box);
+        return kExitRefused;
+    }
     config::GameCommandLine line = config::applyCommandLine(options.gameTokens);
     std::error_code ec;
     // Absolute, since the folder also becomes the current directory.  A game file
     // named instead stands for the folder that holds the game.
     std::string pathError;
-    const std::optional<std::string> folder = gameFolderFor(chooseBaseFolder(line), pathError);
+    const std::optional<std::string> folder = gameFolderFor(chooseBaseFolder(line, *exe), pathError);
     if (!folder) {
         std::fprintf(stderr, "zelk: %s\n", pathError.c_str());
         return kExitRefused;
@@ -103,6 +107,8 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
 
     auto rtp = std::make_unique<Runtime>(platform);
     Runtime& rt = *rtp;
+    rt.memory.setLimit(options.memoryBudgetMiB << 20);
+    rt.runStop.signal = &platform::stopSignalFlag();
     rt.env.installFolder = base;
     rt.errorLog.setInstallFolder(base);
     rt.errorLog.setEcho(stderr);
@@ -139,19 +145,21 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
             if (rt.selectFaceContaining(rt, sj(face))) break;
     }
     if (rt.env.soundState == 1) rt.env.soundState = 0;
-    initTimer(rt);
     display::checkDirectXVersion(rt);
+    initTimer(rt);
     if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
-    applyBackendChoice(rt, options.backend);
+    // Quitting the set-up dialog ends the program at once: nothing is written.
+    if (!runSetupStep(rt, options)) return kExitNormal;
     rt.env.environmentStatus = 1;
     if (rt.env.useDirectX <= 0) rt.env.useDirect3D = 0;
     releaseHeldKeys(rt);
-    int32_t capacity = line.poolCapacity.value_or(32768);
-    if (capacity < 0) {
-        std::fprintf(stderr, "zelk: ignoring the negative value-cell count %d\n", capacity);
+    int64_t capacity = line.poolCapacity.value_or(32768);
+    if (capacity < 0 || capacity > INT32_MAX) {
+        std::fprintf(stderr, "zelk: ignoring the value-cell count %lld (0 to %d allowed)\n",
+                     static_cast<long long>(capacity), INT32_MAX);
         capacity = 32768;
     }
-    rt.pool.build(capacity);
+    rt.pool.build(static_cast<int32_t>(capacity));
     testJoystickAtStartup(rt);
     if (!display::createMainWindow(rt)) {
         // No main window: the run ends quietly.
@@ -182,6 +190,9 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
         // Every orderly end writes the settings back; only a crash or a kill leaves
         // the running marker for the next start to find.
         if (platform.ui->mainWindowExists() || rt.fatalRaised) files::writeEnvironmentFile(rt);
+        if (int sig = platform::stopSignalFlag())
+            std::fprintf(stderr, "zelk: ending the run on signal %d (%s)\n", sig,
+                         sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "?");
         if (platform.ui->mainWindowExists() && rt.quitFlag < 2) platform.ui->destroyMainWindow();
     }
     finishRun(rt, options);

@@ -2,10 +2,17 @@
 #include "app/options.h"
 #include "app/platform_choice.h"
 #include "platform/clock.h"
+#include "platform/stop_signal.h"
+#include "platform/text_codec.h"
+#include "vm/scheduler.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
-int main(int argc, char** argv) {
+namespace {
+
+int play(int argc, char** argv) {
     using namespace zelk;
     std::string error;
     auto options = app::parseRunOptions(argc, argv, error);
@@ -30,4 +37,24 @@ int main(int argc, char** argv) {
     }
     platform::Platform p = chosen.services(clock.get());
     return app::runGame(*options, p);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace zelk;
+    // Before the window system starts: it leaves installed handlers alone.
+    platform::installStopSignalHandlers();
+    // Memory refused outside a running script (loading autoexec, setting up): the run
+    // still ends with a message rather than a crash.
+    try {
+        return play(argc, argv);
+    } catch (const MemoryRefused& e) {
+        std::fprintf(stderr, "zelk: %s\n", platform::cp932ToUtf8(memoryRefusedText(e)).c_str());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zelk: out of memory\n");
+    } catch (const std::length_error&) {
+        std::fprintf(stderr, "zelk: data too large\n");
+    }
+    return app::kExitScriptError;
 }

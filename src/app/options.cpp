@@ -28,8 +28,12 @@ const char* usageText() {
            "  --screenshot=FILE   write the screen picture as PNG at the end of the run\n"
            "  --dump-frames=DIR   write every frame as PNG into DIR at the end of the run\n"
            "  --scale=N           enlarge the window by an integer factor\n"
+           "  --memory-budget=MiB memory the game's script data may take (default 1024);\n"
+           "                      beyond it the run ends with a script error\n"
            "  --backend=gdi|directdraw|direct3d  the display path of the run (default:\n"
-           "                      the settings, Direct3D unless they say otherwise)\n"
+           "                      the settings, Direct3D unless they say otherwise);\n"
+           "                      no set-up dialog\n"
+           "  --no-setup          no set-up dialog: the saved display choice\n"
            "  --audio-out=FILE    write everything the game plays to FILE as a WAV file\n"
            "                      (44100 Hz stereo 16-bit; exact under --clock=virtual)\n"
            "  --soundfont=FILE    General MIDI sound font for MIDI music (default:\n"
@@ -53,7 +57,7 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             out.gameTokens.emplace_back(argv[i]);
     }
     enum { kHeadless = 1, kClock, kRunMs, kDisc, kAnswer, kScreenshot, kDump, kScale, kBackend, kHelp, kVersion,
-           kSaveDir, kAudioOut, kSoundFont };
+           kSaveDir, kAudioOut, kSoundFont, kMemory, kNoSetup };
     static const option longOptions[] = {
         {"headless", no_argument, nullptr, kHeadless},
         {"clock", required_argument, nullptr, kClock},
@@ -64,7 +68,9 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
         {"screenshot", required_argument, nullptr, kScreenshot},
         {"dump-frames", required_argument, nullptr, kDump},
         {"scale", required_argument, nullptr, kScale},
+        {"memory-budget", required_argument, nullptr, kMemory},
         {"backend", required_argument, nullptr, kBackend},
+        {"no-setup", no_argument, nullptr, kNoSetup},
         {"audio-out", required_argument, nullptr, kAudioOut},
         {"soundfont", required_argument, nullptr, kSoundFont},
         {"help", no_argument, nullptr, kHelp},
@@ -108,12 +114,20 @@ std::optional<RunOptions> parseRunOptions(int argc, char** argv, std::string& er
             if (!number(optarg, v) || v < 1 || v > 16) { error = "--scale must be 1 to 16"; return std::nullopt; }
             out.scale = static_cast<int>(v);
             break;
+        case kMemory:
+            if (!number(optarg, v) || v < 1 || static_cast<uint64_t>(v) > RunOptions::kMaxMemoryBudgetMiB) {
+                error = "--memory-budget must be 1 to 1048576 (MiB)";
+                return std::nullopt;
+            }
+            out.memoryBudgetMiB = static_cast<uint64_t>(v);
+            break;
         case kBackend:
             if (!std::strcmp(optarg, "gdi")) out.backend = BackendChoice::Gdi;
             else if (!std::strcmp(optarg, "directdraw")) out.backend = BackendChoice::DirectDraw;
             else if (!std::strcmp(optarg, "direct3d")) out.backend = BackendChoice::Direct3D;
             else { error = "--backend must be gdi, directdraw or direct3d"; return std::nullopt; }
             break;
+        case kNoSetup: out.noSetup = true; break;
         case kAudioOut: out.audioOut = optarg; break;
         case kSoundFont: out.soundFont = optarg; break;
         case kHelp: out.help = true; break;

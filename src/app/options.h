@@ -25,7 +25,12 @@ struct RunOptions {
     std::string audioOut;   // capture of the mixed sound (WAV)
     std::string soundFont;  // sound font for MIDI music
     int scale = 1;
+    // Memory budget for script data in MiB (--memory-budget).
+    uint64_t memoryBudgetMiB = kDefaultMemoryBudgetMiB;
+    static constexpr uint64_t kDefaultMemoryBudgetMiB = 1024;
+    static constexpr uint64_t kMaxMemoryBudgetMiB = uint64_t(1) << 20;
     BackendChoice backend = BackendChoice::Settings; // Settings: as the settings say
+    bool noSetup = false; // take the saved display choice without the set-up dialog
     bool help = false;
     bool version = false;
     std::vector<std::string> gameTokens;

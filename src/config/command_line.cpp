@@ -13,7 +13,7 @@ GameCommandLine applyCommandLine(const std::vector<std::string>& tokens) {
             if (token.compare(1, 2, "cd") == 0)
                 out.discMarker = token.substr(3);
             else if (token.compare(1, 1, "v") == 0)
-                out.poolCapacity = static_cast<int32_t>(std::strtol(token.c_str() + 2, nullptr, 10));
+                out.poolCapacity = static_cast<int64_t>(std::strtoll(token.c_str() + 2, nullptr, 10));
             continue;
         }
         out.baseFolder = token;

@@ -10,7 +10,8 @@ namespace zelk::config {
 // value cells, "-cd<name>" the disc marker file, any token not starting with '-'
 // names the base folder (the last one wins); other options are ignored.
 struct GameCommandLine {
-    std::optional<int32_t> poolCapacity;
+    // As given; a number beyond 64 bits saturates (the caller checks the range).
+    std::optional<int64_t> poolCapacity;
     std::optional<std::string> discMarker;
     std::optional<std::string> baseFolder;
 };

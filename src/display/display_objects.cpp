@@ -1,16 +1,28 @@
 #include "display/display_objects.h"
 
 #include "display/display_state.h"
+#include "raster/software_device.h"
 #include "sprite/sprite_state.h"
 #include "vm/errors.h"
 #include "vm/messages.h"
 
 namespace zelk::display {
 
+std::optional<config::DirectXVersion> queryDirectXVersion() {
+    raster::SoftwareDevice device(nullptr, raster::SpanForm::Scalar);
+    if (!device.resetBackBuffer(1, 1)) return std::nullopt;
+    return config::DirectXVersion{kDirectXVersion, kDirectXRevision};
+}
+
 void checkDirectXVersion(Runtime& rt) {
+    checkDirectXVersion(rt, queryDirectXVersion());
+}
+
+void checkDirectXVersion(Runtime& rt, std::optional<config::DirectXVersion> found) {
     DisplayState& st = displayState(rt);
-    st.directXVersion = kDirectXVersion;
-    st.directXRevision = kDirectXRevision;
+    st.directXVersion = found ? found->version : 0;
+    st.directXRevision = found ? found->revision : 0;
+    if (!found) return;
     if (st.directXVersion < 0x00040007u) {
         platform::MessageBoxRequest box;
         box.caption = sj("ホザメル");

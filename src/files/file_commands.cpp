@@ -55,6 +55,8 @@ int32_t openForWriting(Runtime& rt, const std::filesystem::path& folder, const s
     file->folder = folder;
     file->name = name;
     file->mode = mode;
+    // What the script writes counts against the memory budget.
+    file->stream.budget = &rt.memory;
     return addOpenFile(filesState(rt), std::move(file));
 }
 
@@ -136,14 +138,10 @@ void cmdFread(Runtime& rt, ScriptTask& task) {
     // The string holds the bytes read (its length counts them, up to count) and a NUL
     // after them.
     const int32_t n = std::clamp(count, 0, file->stream.remaining());
-    auto* s = new StringData;
-    s->length = n;
-    s->data = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+    StringData* s = rt.pool.newByteString(static_cast<uint64_t>(n));
     file->stream.read(reinterpret_cast<uint8_t*>(s->data), n);
-    s->data[n] = 0;
     if (!slot) {
-        std::free(s->data);
-        delete s;
+        rt.pool.discardString(s);
         scriptError(rt, task, sj("代入先が変数になっていません"), "fread");
         return;
     }
@@ -152,8 +150,7 @@ void cmdFread(Runtime& rt, ScriptTask& task) {
         v->kind = kString;
         v->s = s;
     } else {
-        std::free(s->data);
-        delete s;
+        rt.pool.discardString(s);
     }
     releaseValue(rt, *slot);
     *slot = v;

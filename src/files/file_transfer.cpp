@@ -16,11 +16,23 @@ namespace {
 using resource::WriteFailure;
 using resource::WriteResult;
 
+// Reads the file whole; false when it cannot be read or is larger than a stream may be
+// (then nothing of it is read).  Its size must fit the memory budget (MemoryRefused).
 bool readWhole(Runtime& rt, const ScriptFile& file, std::vector<uint8_t>& bytes) {
     auto path = pathForReading(dataFiles(rt), file.folder, file.name);
     if (!path) return false;
     resource::DataFile in = resource::DataFile::open(*path);
-    return in && in.readAll(bytes) && bytes.size() <= static_cast<size_t>(ScriptStream::kMaxBytes);
+    if (!in) return false;
+    const auto stamp = in.stamp();
+    if (!stamp || stamp->size > static_cast<uint64_t>(ScriptStream::kMaxBytes)) return false;
+    rt.memory.require(stamp->size);
+    return in.readAll(bytes) && bytes.size() <= static_cast<size_t>(ScriptStream::kMaxBytes);
+}
+
+// An empty stream whose storage counts against the run's memory budget.
+void resetStream(Runtime& rt, ScriptFile& file) {
+    file.stream = ScriptStream{};
+    file.stream.budget = &rt.memory;
 }
 
 WriteResult writeWhole(Runtime& rt, const ScriptFile& file, std::span<const uint8_t> bytes) {
@@ -54,7 +66,7 @@ void reportSaveFailure(Runtime& rt, const ScriptFile& file, WriteFailure why) {
 
 bool readPlainFile(Runtime& rt, ScriptFile& file) {
     std::vector<uint8_t> bytes;
-    file.stream = ScriptStream{};
+    resetStream(rt, file);
     if (!readWhole(rt, file, bytes)) return false;
     file.stream.assign(std::move(bytes));
     return true;
@@ -72,7 +84,7 @@ bool writePlainFile(Runtime& rt, ScriptFile& file) {
 
 bool readSaveData(Runtime& rt, ScriptFile& file) {
     std::vector<uint8_t> encoded, data;
-    file.stream = ScriptStream{};
+    resetStream(rt, file);
     if (!readWhole(rt, file, encoded)) return false;
     switch (decodeSaveData(encoded, data)) {
     case DecodeStatus::Ok:

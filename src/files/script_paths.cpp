@@ -34,6 +34,11 @@ bool isFolder(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isSymbolicLink(const fs::path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
 std::optional<fs::path> pathForReading(resource::DataFiles& files, const fs::path& folder,
@@ -53,6 +58,10 @@ std::optional<fs::path> pathForWriting(resource::DataFiles& files, const fs::pat
         const std::string_view part = (*parts)[i];
         const bool last = i + 1 == parts->size();
         if (auto found = files.resolveIn(current, part)) {
+            // A folder inside the game that is a symbolic link may lead anywhere: nothing
+            // is written through it.  (A link as the last component is replaced by the
+            // write, never followed.)
+            if (!last && isSymbolicLink(*found)) return std::nullopt;
             current = *found;
             continue;
         }

@@ -22,7 +22,8 @@ std::optional<std::filesystem::path> pathForReading(resource::DataFiles& files,
 // The path to write a name to: existing components keep their spelling on disk, new
 // ones get UTF-8 names.  With createFolders the folder itself (with its parents) and
 // every missing folder of the name are created first.  nullopt when the name is
-// refused (empty, absolute, or climbing above the folder).
+// refused (empty, absolute, or climbing above the folder) or leads through a folder
+// below `folder` that is a symbolic link (which could point outside it).
 std::optional<std::filesystem::path> pathForWriting(resource::DataFiles& files,
                                                     const std::filesystem::path& folder,
                                                     std::string_view name, bool createFolders);

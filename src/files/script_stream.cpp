@@ -6,6 +6,7 @@
 namespace zelk::files {
 
 void ScriptStream::assign(std::vector<uint8_t> contents) {
+    charge = MemoryCharge(budget, contents.size());
     data = std::move(contents);
     length = static_cast<int32_t>(data.size());
     position = 0;
@@ -33,8 +34,10 @@ bool ScriptStream::write(std::span<const uint8_t> bytes, int32_t n) {
     if (end > kMaxBytes) return false;
     if (end > capacity()) {
         // An empty stream gets exactly what the first write needs.
-        const int64_t grown = data.empty() ? end : (end + 4095) / 4096 * 4096;
-        data.resize(static_cast<size_t>(std::min<int64_t>(grown, kMaxBytes)));
+        const int64_t grown = std::min<int64_t>(data.empty() ? end : (end + 4095) / 4096 * 4096, kMaxBytes);
+        MemoryCharge grownCharge(budget, static_cast<uint64_t>(grown));
+        data.resize(static_cast<size_t>(grown));
+        charge = std::move(grownCharge);
     }
     const size_t copied = std::min(bytes.size(), static_cast<size_t>(n));
     if (copied) std::memcpy(data.data() + position, bytes.data(), copied);

@@ -1,4 +1,6 @@
 #pragma once
+#include "vm/memory_budget.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,12 +13,17 @@ namespace zelk::files {
 // Storage is allocated exactly for the first bytes written to an empty stream and then
 // grows to the next multiple of 4096 bytes.  A stream never exceeds kMaxBytes: a write
 // that would pass it is refused whole (nothing is written).
+//
+// With a budget set, the storage counts against it: contents taken over or storage
+// grown beyond what the budget has left throw MemoryRefused, the stream unchanged.
 struct ScriptStream {
     static constexpr int32_t kMaxBytes = 256 << 20;
 
     std::vector<uint8_t> data;  // data.size() is the capacity
     int32_t length = 0;         // bytes of valid data
     int32_t position = 0;       // next byte to read or write
+    MemoryBudget* budget = nullptr;  // none: nothing is counted
+    MemoryCharge charge;             // the storage, as counted against the budget
 
     int32_t capacity() const { return static_cast<int32_t>(data.size()); }
     int32_t remaining() const { return length - position; }
@@ -33,7 +40,8 @@ struct ScriptStream {
     bool read32(int32_t& value);
 
     // Writes n bytes at the position (from `bytes`, or zeros where bytes runs out),
-    // growing the length as needed.  False when the stream would exceed kMaxBytes.
+    // growing the length as needed.  False when the stream would exceed kMaxBytes;
+    // MemoryRefused when the budget refuses the storage.
     bool write(std::span<const uint8_t> bytes, int32_t n);
     bool write(std::span<const uint8_t> bytes) { return write(bytes, static_cast<int32_t>(bytes.size())); }
     bool write32(int32_t value);

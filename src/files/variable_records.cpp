@@ -53,11 +53,8 @@ class VariableSink final : public RecordSink {
         } else if (e.kind == kString) {
             // The bytes as read, plus a NUL after them that the length does not count,
             // so that the storage is always terminated.
-            auto* s = new StringData;
-            s->length = static_cast<int32_t>(e.bytes.size());
-            s->data = static_cast<char*>(std::malloc(e.bytes.size() + 1));
+            StringData* s = rt_.pool.newByteString(e.bytes.size());
             if (!e.bytes.empty()) std::memcpy(s->data, e.bytes.data(), e.bytes.size());
-            s->data[e.bytes.size()] = 0;
             v->s = s;
         }
         var_.slots[index] = v;

@@ -108,12 +108,15 @@ void cmdCapture(Runtime& rt, ScriptTask& task) {
     int32_t x = ngetint(rt, task);
     Frame* f = frameCheck(rt, task, ngetint(rt, task), "capture");
     if (!f) return;
+    // Each factor is checked before the product is formed: rows x columns of two
+    // 31-bit numbers, times 4, would not fit in 64 bits.
     constexpr int64_t kMaxBytes = int64_t(1) << 28;
-    const int64_t bytes = int64_t(rows) * columns * 4;
-    if (rows <= 0 || columns <= 0 || bytes > kMaxBytes) {
+    if (rows <= 0 || columns <= 0 || rows > kMaxBytes / 4 || columns > kMaxBytes / 4 / rows) {
         pushString(rt, task, {});
         return;
     }
+    const int64_t bytes = int64_t(rows) * columns * 4;
+    rt.memory.require(static_cast<uint64_t>(bytes));
     std::string data(static_cast<size_t>(bytes), '\0');
     for (int64_t i = 0; i < rows; ++i)
         for (int64_t j = 0; j < columns; ++j) {
@@ -203,9 +206,9 @@ void printTo(Runtime& rt, ScriptTask& task, int32_t number, const std::string& t
         setWindowTitle(rt, text);
     } else if (number == -1) {
         if (asWarning)
-            scriptWarning(rt, task, text, sj("情報"));
+            scriptWarning(rt, task, text, sj("情報"), TextOrigin::Script);
         else
-            reportMessage(rt, sj("情報"), text);
+            reportMessage(rt, sj("情報"), text, TextOrigin::Script);
     } else {
         Frame* f = frameCheck(rt, task, number, label);
         auto& g = gfxState(rt);

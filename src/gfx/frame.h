@@ -1,4 +1,6 @@
 #pragma once
+#include "vm/memory_budget.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +26,8 @@ struct Frame {
     std::array<uint32_t, 256> palette{}; // colours of an 8-bit frame's indices
     int32_t hasAlpha = 0;
     int32_t busy = 0;
+    // The storage counted against the run's memory budget (frames that scripts make).
+    MemoryCharge charge;
     // Device texture made from this frame by a hardware compositor (opaque to gfx).
     void* texture = nullptr;
     int32_t textureWidth = 0, textureHeight = 0;
@@ -52,6 +56,10 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
 // Storage size of a frame as the runtime allocates it: each row rounded down to a
 // multiple of 4 bytes after adding 3, plus 32 bytes of slack for alignment.
 int64_t frameStorageSize(int32_t width, int32_t height, int32_t depth);
+
+// The bytes allocateFrameStorage takes for a frame of this size and depth; -1 when it
+// refuses the size (not positive, or beyond kMaxFramePixels or kMaxFrameBytes).
+int64_t frameAllocationSize(int32_t width, int32_t height, int32_t depth);
 
 // Allocates the storage of a frame of this size and depth, zero-filled; false when
 // the size is not positive or too large to allocate.

@@ -24,6 +24,11 @@ int32_t createFrame(Runtime& rt, ScriptTask& task, int32_t width, int32_t height
         scriptError(rt, task, tableFullText, label);
         return -1;
     }
+    // The storage counts against the memory budget; a refusal (MemoryRefused) comes
+    // before anything is allocated.
+    MemoryCharge charge;
+    const int64_t bytes = frameAllocationSize(width, height, depth == 0 ? 32 : depth);
+    if (bytes > 0) charge = MemoryCharge(&rt.memory, static_cast<uint64_t>(bytes));
     auto f = constructFrame(rt, width, height, depth, mode);
     if (!f) {
         scriptError(rt, task,
@@ -32,6 +37,7 @@ int32_t createFrame(Runtime& rt, ScriptTask& task, int32_t width, int32_t height
                     label);
         return -1;
     }
+    f->charge = std::move(charge);
     g.frames[static_cast<size_t>(slot)] = std::move(f);
     return slot;
 }
@@ -95,7 +101,8 @@ void cmdBmpload(Runtime& rt, ScriptTask& task) {
     int64_t n = loadPicture(rt, name, bytes);
     if (n <= 0) {
         reportMessage(rt, sj("絵の読み込み"),
-                      format(sj("ファイル「%s」の読み込みに失敗しました").c_str(), name.c_str()));
+                      format(sj("ファイル「%s」の読み込みに失敗しました").c_str(),
+                             escapeControlBytes(name).c_str()));
         return;
     }
     const auto size = static_cast<size_t>(n);

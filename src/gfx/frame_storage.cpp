@@ -9,13 +9,19 @@ int64_t frameStorageSize(int32_t width, int32_t height, int32_t depth) {
     return rowBytes * height + 32;
 }
 
-bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth) {
-    if (width <= 0 || height <= 0 || depth <= 0) return false;
-    if (static_cast<int64_t>(width) * height > kMaxFramePixels) return false;
+int64_t frameAllocationSize(int32_t width, int32_t height, int32_t depth) {
+    if (width <= 0 || height <= 0 || depth <= 0) return -1;
+    if (static_cast<int64_t>(width) * height > kMaxFramePixels) return -1;
     int64_t size = frameStorageSize(width, height, depth);
     // Depths below 8 bits still get at least a byte per row of slack.
     if (size < 32 + height) size = 32 + static_cast<int64_t>(height) * ((width + 7) / 8 + 4);
-    if (size > kMaxFrameBytes) return false;
+    if (size > kMaxFrameBytes) return -1;
+    return size;
+}
+
+bool allocateFrameStorage(Frame& f, int32_t width, int32_t height, int32_t depth) {
+    const int64_t size = frameAllocationSize(width, height, depth);
+    if (size < 0) return false;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
     if (!block) return false;
     f.storage = std::move(block);

@@ -3,6 +3,7 @@
 #include "gfx/geometric_numeric.h"
 #include "gfx/geometric_rotate_rows.h"
 #include "gfx/pixel.h"
+#include "gfx/pixel_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ void rotateCopy(Runtime& rt, const Frame& src, float ax, float ay, float bx, flo
         const RotationStep s = rotationStep(ax, ay, bx, by, dx, dy, dw, dh, angle);
         const bool both32 = src.depth == 32 && dst.depth == 32;
         const RotationSource source(src);
-        const auto row32 = gfxState(rt).fastPixelOps ? rotateRow32Sse2 : rotateRow32;
+        const auto row32 = rotationRowFor(rows::rowForm(gfxState(rt)));
         const int64_t j0 = std::max<int64_t>(0, -int64_t(dx));
         const int64_t j1 = std::min<int64_t>(dw, int64_t(dst.width) - dx);
         const int64_t r0 = std::max<int64_t>(0, -int64_t(dy));

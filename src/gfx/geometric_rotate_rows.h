@@ -1,5 +1,6 @@
 #pragma once
 #include "gfx/frame.h"
+#include "gfx/pixel_rows.h"
 
 #include <cstdint>
 
@@ -52,5 +53,38 @@ void rotateRow32(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
 // (identical results); the scalar form where SSE2 is not available at compile time.
 void rotateRow32Sse2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
                      int64_t stepY, int64_t n);
+// The same with AVX2, eight samples at a time (identical results); the SSE2 form where
+// the processor lacks AVX2.
+void rotateRow32Avx2(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
+                     int64_t stepY, int64_t n);
+
+using RotationRow = void (*)(uint32_t* out, const RotationSource& src, int64_t X, int64_t Y,
+                             int64_t stepX, int64_t stepY, int64_t n);
+// The row of a form: scalar, SSE2, or AVX2 (also for the AVX-512 form).
+inline RotationRow rotationRowFor(rows::RowForm form) {
+    switch (form) {
+    case rows::RowForm::Scalar:
+        return rotateRow32;
+    case rows::RowForm::Sse2:
+        return rotateRow32Sse2;
+    case rows::RowForm::Avx2:
+    case rows::RowForm::Avx512:
+        return rotateRow32Avx2;
+    }
+    return rotateRow32;
+}
+
+// The samples i in [first, last) of such a row whose four neighbours all lie inside
+// the source (0 <= X >> 11 <= width - 2, the same for Y); {0, 0} where there are none.
+// The positions along a row are linear in i, so these samples are one span.
+struct SampleSpan {
+    int64_t first = 0, last = 0;
+};
+SampleSpan insideSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX, int64_t stepY,
+                      int64_t n);
+// The samples with at least one neighbour inside the source (-1 <= X >> 11 <= width - 1,
+// the same for Y); every other sample is 0.
+SampleSpan touchingSpan(const RotationSource& src, int64_t X, int64_t Y, int64_t stepX,
+                        int64_t stepY, int64_t n);
 
 } // namespace zelk::gfx

@@ -1,9 +1,11 @@
 #include "gfx/geometric_zoom.h"
 
 #include "gfx/geometric_numeric.h"
+#include "gfx/geometric_zoom_rows.h"
 #include "gfx/pixel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zelk::gfx {
@@ -90,12 +92,64 @@ bool copiesRaw(const Frame& dst, const Frame& src) {
     return dst.hasAlpha || !(src.depth == 32 && src.hasAlpha);
 }
 
+// The fast form of zoomCopy between two different 32-bit frames whose mapped columns
+// all lie inside the source: whole rows through a ZoomRowPlan, raw or blended over the
+// destination (rows::blendKeep), and a destination row that repeats the source row of
+// the row above it copied from that row.  Returns false (nothing drawn) where it does
+// not apply.  Different frames make the pixel order irrelevant.
+bool zoomRows(Runtime& rt, const Mirrored& m, Frame& dst, const Frame& src) {
+    const rows::RowForm form = rt.gfx ? rows::rowForm(gfxState(rt)) : rows::RowForm::Scalar;
+    if (form == rows::RowForm::Scalar || &dst == &src || dst.depth != 32 || src.depth != 32)
+        return false;
+    if (m.dw <= 0 || m.dh <= 0) return false;
+    AxisMap cols = mapAxis(m.sx, m.sw, m.dx, m.dw, src.width, dst.width);
+    const AxisMap rows = mapAxis(m.sy, m.sh, m.dy, m.dh, src.height, dst.height);
+    // Source columns move monotonically, so those outside the source (-1, skipped) lie
+    // at the ends of the row.
+    auto& source = cols.source;
+    const auto inside =
+        std::find_if(source.begin(), source.end(), [](int32_t c) { return c >= 0; });
+    cols.first += inside - source.begin();
+    source.erase(source.begin(), inside);
+    while (!source.empty() && source.back() < 0)
+        source.pop_back();
+    if (std::find(source.begin(), source.end(), -1) != source.end()) return false;
+    const bool raw = copiesRaw(dst, src);
+    const auto x0 = static_cast<int32_t>(m.dx + cols.first);
+    const ZoomRowPlan plan(std::move(cols.source), src.width, form);
+    const int32_t n = plan.size();
+    std::vector<uint32_t> scaled(raw ? 0 : static_cast<size_t>(n));
+    const uint32_t* previous = nullptr; // the row above, when it was drawn raw
+    int32_t previousSource = -1;
+    for (size_t r = 0; r < rows.source.size(); ++r) {
+        const int32_t fy = rows.source[r];
+        if (fy < 0) {
+            previous = nullptr;
+            continue;
+        }
+        uint32_t* out = dst.row32(static_cast<int32_t>(m.dy + rows.first + int64_t(r))) + x0;
+        if (raw) {
+            if (previous && fy == previousSource)
+                std::memcpy(out, previous, static_cast<size_t>(n) * 4);
+            else
+                plan.copy(out, src.row32(fy));
+            previous = out, previousSource = fy;
+        } else {
+            plan.copy(scaled.data(), src.row32(fy));
+            rows::blendKeep(form, out, scaled.data(), n);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void zoomCopy(Runtime& rt, Frame& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
               const Frame& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
     const Mirrored m = mirror(dx, dy, dw, dh, sx, sy, sw, sh);
-    if (!copiesRaw(dst, src)) {
+    if (zoomRows(rt, m, dst, src)) {
+        // done by the fast form
+    } else if (!copiesRaw(dst, src)) {
         forEachZoomed(m, dst, src, [&](int32_t tx, int32_t ty, int32_t fx, int32_t fy) {
             plotPixelKeep(dst, tx, ty, src.row32(fy)[fx]);
         });

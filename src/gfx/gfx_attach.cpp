@@ -3,30 +3,13 @@
 #include "gfx/pixel_rows.h"
 #include "gfx/startup_tables.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace zelk::gfx {
-namespace {
-
-bool simdWanted() {
-    const char* off = std::getenv("ZELK_NO_SIMD");
-    if (off && *off && std::strcmp(off, "0") != 0) return false;
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 void attachGfx(Runtime& rt) {
     auto state = std::make_unique<GfxState>();
     state->sqrtTable = buildSqrtTable();
     state->shuffleTable = buildShuffleTable(rt);
-    state->fastPixelOps = simdWanted();
-    state->avx2PixelOps = state->fastPixelOps && rows::avx2::available();
+    rows::usePixelForms(*state, rows::pixelFormsFromEnvironment());
     rt.gfx = std::move(state);
 
     registerFrameCommands(rt.commands);

@@ -32,13 +32,16 @@ struct GfxState : SubsystemState {
     std::array<int32_t, 256> shuffleTable{}; // permutation of 0-255 for the dissolves
 
     // Use the SIMD forms of the pixel operations (identical results to the scalar
-    // forms).  Chosen once when the subsystem is attached: on when the processor has
-    // SSE2 and the environment variable ZELK_NO_SIMD is not set to a non-empty value
-    // other than "0".
+    // forms).  Chosen once when the subsystem is attached (rows::usePixelForms): on
+    // when the processor has SSE2, unless the environment variable ZELK_NO_SIMD is set
+    // to a non-empty value other than "0" or ZELK_SIMD is "scalar".
     bool fastPixelOps = false;
     // With fastPixelOps: use the AVX2 forms where the processor has AVX2 (again the
-    // same results), else the SSE2 forms.
+    // same results), else the SSE2 forms.  ZELK_SIMD=sse2 keeps to SSE2.
     bool avx2PixelOps = false;
+    // With avx2PixelOps: use the AVX-512 forms where the processor has AVX-512 F and BW
+    // and one exists.  ZELK_SIMD=avx2 keeps to AVX2.
+    bool avx512PixelOps = false;
 
     // Told about every changed frame point (the sprite layer grows the screen's dirty
     // rectangle from it).  Not set while no screen exists.

@@ -2,10 +2,11 @@
 #include <cstdint>
 
 // Row kernels of the hot copy operations.  Each kernel has a plain scalar form (the
-// statement of the formula) and fast forms with SSE2 and AVX2 that must give the same
-// bytes; the operations pick one by the RowForm the gfx state allows.  Source and
-// destination rows never overlap when a fast form is called; the scalar forms read each
-// source pixel before writing its destination pixel, so they also serve rows that do.
+// statement of the formula) and fast forms with SSE2, AVX2 and AVX-512 that must give
+// the same bytes; the operations pick one by the RowForm the gfx state allows.  Source
+// and destination rows never overlap when a fast form is called; the scalar forms read
+// each source pixel before writing its destination pixel, so they also serve rows that
+// do.
 
 namespace zelk::gfx {
 struct GfxState;
@@ -13,10 +14,28 @@ struct GfxState;
 
 namespace zelk::gfx::rows {
 
-enum class RowForm { Scalar, Sse2, Avx2 };
+// Instruction sets in rising order; each form is used only where the processor has it.
+enum class RowForm { Scalar, Sse2, Avx2, Avx512 };
 
-// The fastest form the state allows (GfxState::fastPixelOps, GfxState::avx2PixelOps).
+// The fastest form the state allows (GfxState::fastPixelOps, avx2PixelOps,
+// avx512PixelOps).
 RowForm rowForm(const GfxState& g);
+
+// The fastest form this processor runs.
+RowForm bestRowForm();
+
+// Sets the state's switches to the fastest form up to `most` that the processor runs
+// (attachGfx does this once; benchmarks and tests use it to measure or compare one
+// form on purpose).
+void usePixelForms(GfxState& g, RowForm most);
+
+// The form named by ZELK_SIMD ("scalar", "sse2", "avx2", "avx512"), capped by
+// ZELK_NO_SIMD (set to anything but "" or "0" means scalar); the fastest form when
+// neither is set.  An unknown ZELK_SIMD name is ignored.
+RowForm pixelFormsFromEnvironment();
+
+// The name of a form ("scalar", "sse2", "avx2", "avx512").
+const char* rowFormName(RowForm form);
 
 // Every source value with alpha byte 0xFF.
 void opaque(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n);
@@ -44,9 +63,14 @@ void fadeTwo(RowForm form, uint32_t* dst, const uint32_t* a, const uint32_t* b, 
 // scaled alpha as the top byte (256 wraps to 0: the colour stored with alpha 0).
 void fadeAlpha(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 
-// The forms themselves.  The SIMD forms handle whole groups of 4 (SSE2) or 8 (AVX2)
-// pixels and return how many pixels they did; the dispatcher finishes with the scalar
-// form.
+// Each source pixel blended over the destination by its own alpha, as plotPixelKeep
+// does: alpha 0 leaves the pixel, any other alpha a gives per channel
+// (c * a + d * (255 - a)) / 255 with the destination's alpha byte kept.
+void blendKeep(RowForm form, uint32_t* dst, const uint32_t* src, int32_t n);
+
+// The forms themselves.  The SIMD forms handle whole groups of 4 (SSE2), 8 (AVX2) or
+// 16 (AVX-512) pixels and return how many pixels they did; the dispatcher finishes with
+// the scalar form (or the next narrower one).
 namespace scalar {
 void opaque(uint32_t* dst, const uint32_t* src, int32_t n);
 void keyGreen(uint32_t* dst, const uint32_t* src, int32_t n);
@@ -55,6 +79,7 @@ void fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 void fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
              bool mixAlpha);
 void fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+void blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace scalar
 
 namespace sse2 {
@@ -65,15 +90,29 @@ int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight)
 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
                 bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace sse2
 
 namespace avx2 {
 bool available();
+int32_t opaque(uint32_t* dst, const uint32_t* src, int32_t n);
+int32_t keyGreen(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n);
 int32_t fadeKeyed(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
 int32_t fadeTwo(uint32_t* dst, const uint32_t* a, const uint32_t* b, int32_t n, int32_t weight,
                 bool mixAlpha);
 int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
 } // namespace avx2
+
+// AVX-512 (F and BW) forms, where they pay: the opaque copy, the colour key and the
+// weighted mixes of opaque pixels (fadeKeyed, fadeTwo), limited by memory, measured no
+// faster than their AVX2 forms (the colour key slower) and have none.
+namespace avx512 {
+bool available();
+int32_t alphaOverOpaque(uint32_t* dst, const uint32_t* src, int32_t n);
+int32_t fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight);
+int32_t blendKeep(uint32_t* dst, const uint32_t* src, int32_t n);
+} // namespace avx512
 
 } // namespace zelk::gfx::rows

@@ -85,4 +85,11 @@ void fadeAlpha(uint32_t* dst, const uint32_t* src, int32_t n, int32_t weight) {
     }
 }
 
+void blendKeep(uint32_t* dst, const uint32_t* src, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t c = src[i], a = c >> 24;
+        if (a != 0) dst[i] = blendOver255(dst[i], c, a);
+    }
+}
+
 } // namespace zelk::gfx::rows::scalar

@@ -1,10 +1,12 @@
 #include "gfx/transition_mask_fade.h"
 
 #include "gfx/pixel.h"
+#include "gfx/pixel_rows.h"
 #include "gfx/transition_area.h"
 #include "gfx/transition_mask_fade_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zelk::gfx {
@@ -28,9 +30,30 @@ uint32_t fadeColours(uint32_t c1, uint32_t c2, int64_t u) {
 using FadeRow = void (*)(uint32_t*, const uint32_t*, const uint32_t*, const uint8_t*, int32_t,
                          const MaskWeights&);
 
-FadeRow chooseRow(const Runtime& rt, bool fast) {
-    if (!rt.env.mmx) return maskFadeRowTable;
-    return fast ? maskFadeRowPairedSse2 : maskFadeRowPaired;
+FadeRow chooseRow(const Runtime& rt, rows::RowForm form) {
+    if (rt.env.mmx)
+        return form == rows::RowForm::Scalar ? maskFadeRowPaired : maskFadeRowPairedSse2;
+    switch (form) {
+    case rows::RowForm::Scalar:
+        return maskFadeRowTable;
+    case rows::RowForm::Sse2:
+        return maskFadeRowTableSse2;
+    case rows::RowForm::Avx2:
+    case rows::RowForm::Avx512:
+        return maskFadeRowTableAvx2;
+    }
+    return maskFadeRowTable;
+}
+
+// The table form's fast rows read a group of pixels before writing it: the destination
+// row must be either row it reads or lie clear of both.
+bool rowsApart(const uint32_t* d, const uint32_t* p, const uint32_t* q, int32_t n) {
+    auto apart = [n](const uint32_t* a, const uint32_t* b) {
+        const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+        const auto bytes = static_cast<uintptr_t>(n) * 4;
+        return x == y || x + bytes <= y || y + bytes <= x;
+    };
+    return apart(d, p) && apart(d, q);
 }
 
 } // namespace
@@ -45,7 +68,7 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
     if (w > 0 && h > 0) {
         if (dst.depth == 32 && src1.depth == 32 && src2.depth == 32) {
             const MaskWeights weights = maskWeights(base, shift, gain);
-            const FadeRow row = chooseRow(rt, gfxState(rt).fastPixelOps);
+            const FadeRow row = chooseRow(rt, rows::rowForm(gfxState(rt)));
             std::vector<uint8_t> maskBytes(mask->depth == 32 ? static_cast<size_t>(w) : 0);
             for (int32_t i = 0; i < h; ++i) {
                 const uint8_t* rule = mask->row(m.y + i) + m.x;
@@ -54,8 +77,11 @@ void maskFade(Runtime& rt, Frame& src1, int32_t x1, int32_t y1, Frame& src2, int
                         maskBytes[j] = ruleByte(*mask, m.x + j, m.y + i);
                     rule = maskBytes.data();
                 }
-                row(dst.row32(d.y + i) + d.x, src1.row32(p.y + i) + p.x, src2.row32(q.y + i) + q.x,
-                    rule, w, weights);
+                uint32_t* out = dst.row32(d.y + i) + d.x;
+                const uint32_t* a = src1.row32(p.y + i) + p.x;
+                const uint32_t* b = src2.row32(q.y + i) + q.x;
+                const FadeRow form = rt.env.mmx || rowsApart(out, a, b, w) ? row : maskFadeRowTable;
+                form(out, a, b, rule, w, weights);
             }
         } else {
             for (int32_t i = 0; i < h; ++i)

@@ -1,11 +1,19 @@
 #include "gfx/transition_mask_fade_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zelk::gfx {
 
 MaskWeights maskWeights(int32_t base, int32_t shift, int32_t gain) {
     MaskWeights w;
+    // gain × (base + t) = |gain| × (±base ± t); only its sign and whether it passes 255
+    // matter beyond 0-255, so base (t is 0-255) and |gain| can be narrowed.
+    w.line.shift = static_cast<uint8_t>(shift);
+    w.line.subtract = gain < 0;
+    w.line.offset = static_cast<int16_t>(gain < 0 ? std::clamp<int64_t>(-int64_t(base), -1, 510)
+                                                  : std::clamp<int64_t>(base, -256, 255));
+    w.line.scale = static_cast<int16_t>(std::min<int64_t>(std::abs(int64_t(gain)), 255));
     for (int m = 0; m < 256; ++m) {
         const auto u = static_cast<uint32_t>(
             std::clamp<int64_t>(ruleWeight(static_cast<uint8_t>(m), base, shift, gain), 0, 255));

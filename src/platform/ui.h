@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/font_dialog.h"
+#include "platform/setup_dialog.h"
 
 #include <cstdint>
 #include <string>
@@ -69,6 +70,12 @@ public:
     virtual FontDialogAnswer fontDialog(const FontDialogRequest& request) {
         (void)request;
         return {};
+    }
+
+    // Runs the modal set-up dialog, before the main window exists.  A user interface
+    // without one answers with the start button on the choice checked at first.
+    virtual SetupDialogAnswer setupDialog(const SetupDialogRequest& request) {
+        return {true, request.displayChecked};
     }
 };
 

@@ -41,18 +41,21 @@ void appendArchiveEntry(std::vector<uint8_t>& index, const ArchiveEntry& entry) 
     appendU32(index, entry.unpackedSize);
 }
 
-std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset) {
+std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset,
+                                                 size_t maxLength) {
     if (offset >= names.size()) return std::nullopt;
     const auto* start = reinterpret_cast<const char*>(names.data()) + offset;
     size_t room = names.size() - offset;
+    if (maxLength < room) room = maxLength + 1;
     const void* nul = std::memchr(start, 0, room);
     if (!nul) return std::nullopt;
     return std::string_view(start, static_cast<size_t>(static_cast<const char*>(nul) - start));
 }
 
 std::optional<size_t> ArchiveTables::findEntry(std::string_view entryName) const {
+    if (entryName.size() > kMaxArchiveNameLength) return std::nullopt;
     for (size_t i = 0; i < entries.size(); ++i) {
-        auto name = archiveEntryName(names, entries[i].nameOffset);
+        auto name = archiveEntryName(names, entries[i].nameOffset, entryName.size());
         if (name && archiveNamesEqual(*name, entryName)) return i;
     }
     return std::nullopt;
@@ -61,13 +64,14 @@ std::optional<size_t> ArchiveTables::findEntry(std::string_view entryName) const
 ArchiveNameIndex::ArchiveNameIndex(const ArchiveTables& tables) {
     firstByFoldedName_.reserve(tables.entries.size());
     for (size_t i = 0; i < tables.entries.size(); ++i) {
-        auto name = archiveEntryName(tables.names, tables.entries[i].nameOffset);
+        auto name = archiveEntryName(tables.names, tables.entries[i].nameOffset, kMaxArchiveNameLength);
         // emplace keeps the first entry of each name: index order decides.
         if (name) firstByFoldedName_.emplace(foldArchiveName(*name), i);
     }
 }
 
 std::optional<size_t> ArchiveNameIndex::findEntry(std::string_view entryName) const {
+    if (entryName.size() > kMaxArchiveNameLength) return std::nullopt;
     auto it = firstByFoldedName_.find(foldArchiveName(entryName));
     if (it == firstByFoldedName_.end()) return std::nullopt;
     return it->second;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,10 +35,18 @@ std::vector<ArchiveEntry> parseArchiveIndex(std::span<const uint8_t> indexBody);
 // Appends the 20 bytes of an entry.
 void appendArchiveEntry(std::vector<uint8_t>& index, const ArchiveEntry& entry);
 
+// Names live in 260-byte buffers: an entry name longer than this never matches a
+// lookup (and a wanted name longer than this is found in no archive).  Lookups read no
+// more of a name than this, so a name table of huge names cannot slow them down.
+constexpr size_t kMaxArchiveNameLength = 259;
+
 // The NUL-terminated name at `offset` of a name-table body (without its trailer).
 // Nullopt when the offset lies outside the table or the name has no terminating NUL
-// inside it: such an entry has no name and matches nothing.
-std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset);
+// inside it: such an entry has no name and matches nothing.  With maxLength, a name
+// longer than maxLength bytes also gives nullopt, and at most maxLength + 1 bytes are
+// read.
+std::optional<std::string_view> archiveEntryName(std::span<const uint8_t> names, uint32_t offset,
+                                                 size_t maxLength = std::numeric_limits<size_t>::max());
 
 // An archive's index and name table, as read for a lookup.
 struct ArchiveTables {
@@ -45,7 +54,8 @@ struct ArchiveTables {
     std::vector<uint8_t> names; // name-table body
 
     // The first entry, in index order, whose name equals `entryName` with ASCII letters
-    // folded (every byte, trail bytes included).  A linear scan.
+    // folded (every byte, trail bytes included).  A linear scan that reads at most the
+    // wanted name's length plus one byte of each entry's name.
     std::optional<size_t> findEntry(std::string_view entryName) const;
 };
 

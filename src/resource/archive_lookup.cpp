@@ -5,22 +5,35 @@
 #include "resource/data_files.h"
 #include "resource/unpack.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zelk::resource {
-namespace {
 
-// Reads a table file without its 4-byte trailer into `body`.  False when the size
-// cannot be read, the file is shorter than the trailer, or the read falls short.
-bool readTableBody(const DataFile& file, std::optional<FileStamp>& stamp,
-                   std::vector<uint8_t>& body) {
-    stamp = file.stamp();
-    if (!stamp || stamp->size < kTrailerSize) return false;
-    body.resize(static_cast<size_t>(stamp->size - kTrailerSize));
-    return file.readAt(0, body.data(), body.size());
+bool DataFiles::allowBuffer(uint64_t bytes) {
+    if (!memoryGuard_ || memoryGuard_(bytes)) return true;
+    refused_ = true;
+    refusal_ = {bytes, false};
+    return false;
 }
 
-} // namespace
+// Reads a table file without its 4-byte trailer into `body`.  False when the size
+// cannot be read, the file is shorter than the trailer, or the read falls short (a
+// failure the lookup retries), and when the table is too large to be read or its
+// buffer is refused (refused_ is then set and the lookup ends).
+bool DataFiles::readTable(const DataFile& file, std::optional<FileStamp>& stamp,
+                          std::vector<uint8_t>& body) {
+    stamp = file.stamp();
+    if (!stamp || stamp->size < kTrailerSize) return false;
+    const uint64_t size = stamp->size - kTrailerSize;
+    if (size > kMaxDataFileBytes) {
+        refused_ = true;
+        return false;
+    }
+    if (!allowBuffer(size)) return false;
+    body.resize(static_cast<size_t>(size));
+    return file.readAt(0, body.data(), body.size());
+}
 
 const DataFiles::CachedArchive* DataFiles::cachedArchive(const std::filesystem::path& indexPath,
                                                          const std::filesystem::path& folder,
@@ -73,7 +86,8 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
             std::vector<uint8_t> indexBody;
             std::optional<FileStamp> readStamp;
             // Too short to hold its trailer, size unknown or a short read: try again.
-            if (!readTableBody(index, readStamp, indexBody)) {
+            if (!readTable(index, readStamp, indexBody)) {
+                if (refused_) return std::nullopt;
                 logFileError(0);
                 continue;
             }
@@ -89,10 +103,11 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
                 DataFile names = openFileIn(folder, base + ".nme");
                 if (!names) return std::nullopt;
                 std::optional<FileStamp> namesStamp;
-                if (readTableBody(names, namesStamp, fresh->tables.names)) {
+                if (readTable(names, namesStamp, fresh->tables.names)) {
                     fresh->namesStamp = *namesStamp;
                     namesRead = true;
                 } else {
+                    if (refused_) return std::nullopt;
                     logFileError(count);
                 }
             }
@@ -134,27 +149,44 @@ bool DataFiles::readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& s
 
 int64_t DataFiles::loadResourceFile(std::string_view name, std::vector<uint8_t>& out) {
     out.clear();
+    refused_ = false;
+    refusal_ = {};
     name = untilNul(name);
+    // A refusal of the memory guard, or a table too large to read.
+    auto refusedResult = [&]() -> int64_t { return refusal_.bytes ? kRefusedForMemory : -1; };
+    uint64_t asked = 0;
     try {
         if (DataFile file = openDataFile(name)) {
+            // Sizes are checked before anything is read.
+            auto stamp = file.stamp();
+            if (!stamp || stamp->size > kMaxDataFileBytes) return -1;
+            asked = stamp->size;
+            if (!allowBuffer(asked)) return refusedResult();
             if (!file.readAll(out)) return -1;
             return static_cast<int64_t>(out.size());
         }
         auto at = findArchiveEntry(name);
-        if (!at) return -1;
+        if (!at) return refused_ ? refusedResult() : -1;
+        const ArchiveEntry& e = at->entry;
+        if (e.storedSize > kMaxDataFileBytes || e.unpackedSize > kMaxDataFileBytes) return -1;
+        // The stored bytes and the unpacked block live side by side.
+        asked = uint64_t{e.storedSize} + std::min<uint64_t>(e.unpackedSize, maxUnpackedSize(e.storedSize));
+        if (!allowBuffer(asked)) return refusedResult();
         std::vector<uint8_t> stored;
         if (!readStoredBytes(*at, stored)) return -1;
-        return unpackEntry(stored, at->entry.unpackedSize, out);
+        return unpackEntry(stored, e.unpackedSize, out);
     } catch (const std::bad_alloc&) {
         out.clear();
         out.shrink_to_fit();
-        return -1;
+        refusal_ = {asked, true};
+        return kRefusedForMemory;
     }
 }
 
 int DataFiles::resourceExists(std::string_view name) {
     name = untilNul(name);
     if (dataFileExists(name)) return 1;
+    refused_ = false;
     try {
         return findArchiveEntry(name) ? 1 : 0;
     } catch (const std::bad_alloc&) {

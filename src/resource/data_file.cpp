@@ -100,13 +100,15 @@ bool DataFile::readAt(uint64_t offset, void* dst, size_t size) const {
 bool DataFile::readAll(std::vector<uint8_t>& out) const {
     out.clear();
     if (contained_) {
-        out.resize(static_cast<size_t>(contained_->stamp().size));
+        const uint64_t size = contained_->stamp().size;
+        if (size > kMaxDataFileBytes) return false;
+        out.resize(static_cast<size_t>(size));
         if (contained_->readAt(0, out.data(), out.size())) return true;
         out.clear();
         return false;
     }
     auto st = stamp();
-    if (!st) return false;
+    if (!st || st->size > kMaxDataFileBytes) return false;
     // The size is the expected length; the loop still stops at the real end of file in
     // case the file changed since (so the result is what was actually read).
     out.resize(static_cast<size_t>(st->size));
@@ -132,6 +134,10 @@ bool DataFile::readAll(std::vector<uint8_t>& out) const {
             return false;
         }
         if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > kMaxDataFileBytes) {
+            out.clear();
+            return false;
+        }
         out.insert(out.end(), more, more + n);
     }
     return true;

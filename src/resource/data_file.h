@@ -47,6 +47,10 @@ class ContainedFile {
     virtual bool readAt(uint64_t offset, void* dst, size_t size) const = 0;
 };
 
+// The largest data file (or archive entry) the runtime reads: sizes are signed 32-bit
+// numbers to the scripts.  Anything larger is refused before a byte is read.
+inline constexpr uint64_t kMaxDataFileBytes = INT32_MAX;
+
 // An open, readable regular file (the "handle" of the data-file operations).  Owns the
 // descriptor and closes it on destruction, or holds a file of a disc image.
 // Default-constructed or failed opens are the invalid handle.
@@ -84,7 +88,8 @@ class DataFile {
     // Reads exactly `size` bytes at `offset`; false on a read error or when the file
     // ends first.
     bool readAt(uint64_t offset, void* dst, size_t size) const;
-    // Reads the file from its start to its end into `out`; false on a read error.
+    // Reads the file from its start to its end into `out`; false on a read error or when
+    // the file holds more than kMaxDataFileBytes (then nothing is read).
     bool readAll(std::vector<uint8_t>& out) const;
 
   private:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,14 +79,28 @@ class DataFiles {
     // file changes (on by default).  Off, every lookup reads both files again.
     void setArchiveCacheEnabled(bool enabled);
 
+    // Asked before a buffer for a data file, an archive table or an entry is allocated,
+    // with its size in bytes; false refuses it.  The runtime connects its memory
+    // budget here.  Unset, every size up to kMaxDataFileBytes is allowed.
+    using MemoryGuard = std::function<bool(uint64_t bytes)>;
+    void setMemoryGuard(MemoryGuard guard) { memoryGuard_ = std::move(guard); }
+
     // --- Lookup ----------------------------------------------------------------------
 
     // Reads the data file `name` into `out`.  Returns its byte count (0 for an empty
     // file or entry) or -1 when the name is found nowhere or its archive entry cannot
     // be read; `out` then stays empty.  Order: loose file under the base folder, loose
     // file in the disc folder, archive entry (archive under the base folder, else in
-    // the disc folder).
+    // the disc folder).  A file or entry larger than kMaxDataFileBytes is refused (-1)
+    // before anything of it is read.  kRefusedForMemory: a buffer was refused by the
+    // memory guard or by the machine (refusal() tells which, and its size).
     int64_t loadResourceFile(std::string_view name, std::vector<uint8_t>& out);
+    static constexpr int64_t kRefusedForMemory = -2;
+    struct MemoryRefusal {
+        uint64_t bytes = 0;
+        bool byMachine = false;  // false: refused by the memory guard
+    };
+    const MemoryRefusal& refusal() const { return refusal_; }
 
     // 1 when `name` exists as a loose file or folder, or its archive lists the entry
     // (the entry's bytes are not read); else 0.
@@ -167,6 +182,9 @@ class DataFiles {
     // The recorded path on the image for a path under discImagePrefix_, if it is one.
     std::optional<std::string_view> pathOnImage(const std::filesystem::path& path) const;
     bool findOnImage(const std::filesystem::path& imagePath);
+    // Asks the memory guard; a refusal is remembered for loadResourceFile.
+    bool allowBuffer(uint64_t bytes);
+    bool readTable(const DataFile& file, std::optional<FileStamp>& stamp, std::vector<uint8_t>& body);
 
     std::filesystem::path baseFolder_ = ".";
     std::string discMarker_{kDefaultDiscMarker};
@@ -183,6 +201,9 @@ class DataFiles {
     std::string lastPath_;
     HostNameResolver resolver_;
     bool cacheArchives_ = true;
+    MemoryGuard memoryGuard_;
+    MemoryRefusal refusal_;
+    bool refused_ = false;
     std::unordered_map<std::string, std::unique_ptr<CachedArchive>> archives_;
 };
 

@@ -2,6 +2,7 @@
 #include "sound/mixer.h"
 #include "sound/ogg_decoder.h"
 #include "sound/output_format.h"
+#include "vm/memory_budget.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,7 @@ enum ChannelKind : int32_t {
 // sides use (`running`, `startTime`, `length`) are atomic.
 struct SoundChannel {
     std::vector<uint8_t> data; // the whole file; empty when it was not found
+    MemoryCharge dataCharge;   // data, counted against the run's memory budget
     bool hasData = false;
     int32_t size = 0;
     BufferHandle buffer; // the ring; empty while the channel does not play

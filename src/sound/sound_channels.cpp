@@ -18,6 +18,9 @@ std::unique_ptr<SoundChannel> createSoundChannel(Runtime& rt, std::string_view n
     std::vector<uint8_t> bytes;
     const int64_t n = rt.loadResource ? rt.loadResource(name, bytes) : -1;
     if (n < 1 || n > std::numeric_limits<int32_t>::max()) return ch;
+    // The file stays loaded while the channel lives: beyond the budget, the run ends
+    // (MemoryRefused) as for any script data.
+    ch->dataCharge = MemoryCharge(&rt.memory, bytes.size());
     ch->data = std::move(bytes);
     ch->hasData = true;
     ch->size = static_cast<int32_t>(n);

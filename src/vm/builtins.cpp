@@ -204,16 +204,7 @@ void cmdChr(Runtime& rt, ScriptTask& task) {
         s += static_cast<char>(code & 0xFF);
     }
     // A code whose low byte is 0 keeps that NUL inside the block, as scripts wrote it.
-    Value* v = allocValue(rt);
-    if (v) {
-        v->kind = kString;
-        v->s = new StringData;
-        v->s->length = static_cast<int32_t>(s.size() + 1);
-        v->s->data = static_cast<char*>(std::malloc(s.size() + 1));
-        std::memcpy(v->s->data, s.data(), s.size());
-        v->s->data[s.size()] = 0;
-    }
-    pushValue(rt, task, v);
+    pushString(rt, task, s);
 }
 
 void cmdImepos(Runtime& rt, ScriptTask& task) {

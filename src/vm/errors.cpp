@@ -13,11 +13,11 @@ void showCursorForBox(Runtime& rt) {
 
 } // namespace
 
-void writeErrorLog(Runtime& rt, std::string_view heading, std::string_view text) {
-    rt.errorLog.write(heading, text);
+void writeErrorLog(Runtime& rt, std::string_view heading, std::string_view text, TextOrigin origin) {
+    rt.errorLog.write(heading, text, origin);
 }
 
-void reportMessage(Runtime& rt, std::string_view caption, std::string_view text) {
+void reportMessage(Runtime& rt, std::string_view caption, std::string_view text, TextOrigin origin) {
     showCursorForBox(rt);
     platform::MessageBoxRequest box;
     box.caption.assign(caption);
@@ -26,7 +26,7 @@ void reportMessage(Runtime& rt, std::string_view caption, std::string_view text)
     box.icon = platform::MessageIcon::Warning;
     rt.platform.ui->messageBox(box);
     rt.quitDialog = false;
-    writeErrorLog(rt, caption, text);
+    writeErrorLog(rt, caption, text, origin);
 }
 
 std::string positionCaption(const ScriptTask& task, std::string_view label) {
@@ -35,9 +35,10 @@ std::string positionCaption(const ScriptTask& task, std::string_view label) {
                   task.marker, task.code.pc, name.c_str());
 }
 
-void scriptWarning(Runtime& rt, ScriptTask& task, std::string_view text, std::string_view label) {
+void scriptWarning(Runtime& rt, ScriptTask& task, std::string_view text, std::string_view label,
+                   TextOrigin origin) {
     if (rt.fatalRaised) return;
-    reportMessage(rt, positionCaption(task, label), text);
+    reportMessage(rt, positionCaption(task, label), text, origin);
 }
 
 void scriptError(Runtime& rt, ScriptTask& task, std::string_view text, std::string_view label) {

@@ -144,6 +144,25 @@ int32_t readLe32(const uint8_t* p) {
 
 } // namespace
 
+namespace {
+
+// Appends an item of the expansion.  The text being built is script data too: it may
+// not grow past what the memory budget has left (MemoryRefused).
+void appendItem(Runtime& rt, std::string& out, std::string_view item) {
+    rt.memory.require(uint64_t{out.size()} + item.size());
+    out += item;
+}
+
+// The text of a Value for a template; a string's bytes are not copied first.
+void appendValueText(Runtime& rt, std::string& out, const Value* v) {
+    if (v && v->kind == kString)
+        appendItem(rt, out, v->s ? v->s->text() : std::string_view{});
+    else
+        appendItem(rt, out, formatValue(v));
+}
+
+} // namespace
+
 std::string expandTemplate(Runtime& rt, ScriptTask& task, const uint8_t* bytes, size_t length) {
     std::string out;
     out.reserve(length);
@@ -155,7 +174,7 @@ std::string expandTemplate(Runtime& rt, ScriptTask& task, const uint8_t* bytes, 
             bool exists;
             const Value* v = firstElement(rt, task, reg, &exists);
             if (v)
-                out += formatValue(v);
+                appendValueText(rt, out, v);
             else if (exists)
                 out += format("[no initialize reg - %d]", reg);
             i += 5;
@@ -164,18 +183,19 @@ std::string expandTemplate(Runtime& rt, ScriptTask& task, const uint8_t* bytes, 
             int32_t f = readLe32(bytes + i + 9);
             int reg = parseRegister(bytes + i + 13);
             bool exists;
-            if (const Value* v = firstElement(rt, task, reg, &exists)) out += formatValueWidth(v, w, f);
+            if (const Value* v = firstElement(rt, task, reg, &exists))
+                appendItem(rt, out, formatValueWidth(v, w, f));
             i += 17;
         } else if (b == 0x09) {
             Value* v = ngetvar(rt, task, true);
-            out += formatValue(v);
+            appendValueText(rt, out, v);
             releaseValue(rt, v);
             i += 1;
         } else if (b == 0x0A && i + 13 <= length) {
             int32_t w = readLe32(bytes + i + 1);
             int32_t f = readLe32(bytes + i + 9);
             Value* v = ngetvar(rt, task, true);
-            out += formatValueWidth(v, w, f);
+            appendItem(rt, out, formatValueWidth(v, w, f));
             releaseValue(rt, v);
             i += 13;
         } else {

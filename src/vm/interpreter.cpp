@@ -26,11 +26,15 @@ Value* reportPoolExhausted(Runtime& rt) {
 Value* copyValue(Runtime& rt, const Value& src) {
     Value* v = allocValue(rt);
     if (!v) return nullptr;
-    v->kind = src.kind;
-    if (src.kind == kString)
-        v->s = src.s ? copyStringData(*src.s) : makeStringData({});
-    else
+    if (src.kind == kString) {
+        // Void until the bytes exist: a refused copy (MemoryRefused) leaves a harmless cell.
+        v->kind = kVoid;
+        v->s = src.s ? rt.pool.copyString(*src.s) : rt.pool.newString({});
+        v->kind = kString;
+    } else {
+        v->kind = src.kind;
         v->ref = src.ref;  // copies whichever payload the kind uses
+    }
     return v;
 }
 
@@ -46,8 +50,9 @@ Value* makeReal(Runtime& rt, float f) {
 Value* makeString(Runtime& rt, std::string_view text) {
     Value* v = allocValue(rt);
     if (v) {
+        v->kind = kVoid;
+        v->s = rt.pool.newString(text);
         v->kind = kString;
-        v->s = makeStringData(text);
     }
     return v;
 }

@@ -20,8 +20,10 @@ bool fetchScriptCode(Runtime& rt, ScriptCode& code, std::string_view path) {
     int64_t n = rt.loadResource ? rt.loadResource(path, bytes) : -1;
     if (n <= 0 || n > INT32_MAX) return false;
     bytes.resize(static_cast<size_t>(n));
+    // Loaded scripts stay in memory: they count against the memory budget.
+    MemoryCharge charge(&rt.memory, bytes.size());
     if (cache.entries.size() < ScriptCache::kCapacity) {
-        cache.entries.push_back({std::string(path), std::move(bytes)});
+        cache.entries.push_back({std::string(path), std::move(bytes), std::move(charge)});
         const auto& entry = cache.entries.back();
         code.data = entry.data.data();
         code.size = static_cast<int32_t>(entry.data.size());
@@ -29,6 +31,7 @@ bool fetchScriptCode(Runtime& rt, ScriptCode& code, std::string_view path) {
         return true;
     }
     code.owned = std::make_unique<uint8_t[]>(bytes.size());
+    code.ownedCharge = std::move(charge);
     std::memcpy(code.owned.get(), bytes.data(), bytes.size());
     code.data = code.owned.get();
     code.size = static_cast<int32_t>(bytes.size());

@@ -81,15 +81,15 @@ Value* addValues(Runtime& rt, ScriptTask& task, const Value& l, const Value& r, 
         std::string_view y = r.s ? r.s->text() : std::string_view{};
         Value* v = allocValue(rt);
         if (!v) return nullptr;
-        auto* s = new StringData;
-        s->length = static_cast<int32_t>(x.size() + y.size() + 1);
-        s->data = static_cast<char*>(std::malloc(static_cast<size_t>(s->length)));
-        if (!s->data) {
-            delete s;
-            rt.pool.release(v);  // kind is not String yet: only the cell goes back
+        // Too long for a string, beyond the memory budget or refused by the machine.
+        const uint64_t length = uint64_t{x.size()} + y.size() + 1;
+        StringData* s = rt.pool.tryNewStringBlock(length);
+        if (!s) {
+            v->kind = kVoid;
+            rt.pool.release(v);
             scriptError(rt, task,
-                        format(sj("文字列が確保できません(長さ：%d)").c_str(),
-                               static_cast<int>(x.size() + y.size() + 1)),
+                        format(sj("文字列が確保できません(長さ：%llu)").c_str(),
+                               static_cast<unsigned long long>(length)),
                         label(0x89));
             return nullptr;
         }

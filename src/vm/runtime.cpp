@@ -2,7 +2,10 @@
 
 namespace zelk {
 
-Runtime::Runtime(platform::Platform p) : platform(p) { pool.build(32768); }
+Runtime::Runtime(platform::Platform p) : platform(p) {
+    pool.setBudget(&memory);
+    pool.build(32768);
+}
 
 Runtime::~Runtime() { shutdown(); }
 

@@ -4,6 +4,8 @@
 #include "vm/commands.h"
 #include "vm/error_log.h"
 #include "vm/input_state.h"
+#include "vm/memory_budget.h"
+#include "vm/run_stop.h"
 #include "vm/task.h"
 #include "vm/value.h"
 #include "vm/variables.h"
@@ -25,6 +27,7 @@ struct ScriptCache {
     struct Entry {
         std::string path;
         std::vector<uint8_t> data;
+        MemoryCharge charge;  // the block, counted against the memory budget
     };
     std::deque<Entry> entries;
 };
@@ -46,6 +49,8 @@ struct Runtime {
     platform::Platform platform;
     config::EnvSettings env;
     ErrorLog errorLog;
+    // What script data may take (declared before everything that counts against it).
+    MemoryBudget memory;
 
     // Values and variables.
     ValuePool pool;
@@ -63,6 +68,8 @@ struct Runtime {
 
     // 0 running; 1 a display failure ends the game; 2 the main window is being destroyed.
     int quitFlag = 0;
+    // A stop signal or the run's time limit ends the run (checked in the scheduler).
+    RunStop runStop;
     // Set by the first fatal script error; later reports of the same failing run are
     // suppressed so that one fault gives one box and one log entry.
     bool fatalRaised = false;

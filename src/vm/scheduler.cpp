@@ -1,6 +1,11 @@
 #include "vm/scheduler.h"
 
+#include "vm/errors.h"
 #include "vm/interpreter.h"
+#include "vm/messages.h"
+
+#include <new>
+#include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -9,6 +14,51 @@
 #endif
 
 namespace zelk {
+
+std::string memoryRefusedText(const MemoryRefused& e) {
+    const auto bytes = static_cast<unsigned long long>(e.bytes);
+    switch (e.reason) {
+    case MemoryRefused::Reason::Budget:
+        return format(sj("スクリプトのデータがメモリの上限(%lluMiB)を超えます\n(%lluバイトを確保できません)").c_str(),
+                      static_cast<unsigned long long>(e.limit >> 20), bytes);
+    case MemoryRefused::Reason::Size:
+        if (bytes == 0) return sj("スクリプトのデータが大きすぎます");
+        return format(sj("スクリプトのデータが大きすぎます(%lluバイト)").c_str(), bytes);
+    case MemoryRefused::Reason::Machine:
+        break;
+    }
+    if (bytes == 0) return sj("メモリが足りません");
+    return format(sj("メモリが足りません(%lluバイトを確保できません)").c_str(), bytes);
+}
+
+namespace {
+
+// The fatal error for script data refused its memory.
+void reportRefusedMemory(Runtime& rt, ScriptTask& task, const MemoryRefused& e) {
+    scriptError(rt, task, memoryRefusedText(e), sj("メモリ"));
+}
+void reportRefusedMemory(Runtime& rt, ScriptTask& task) {
+    reportRefusedMemory(rt, task, MemoryRefused(MemoryRefused::Reason::Machine, 0));
+}
+// A container asked for more than it can ever hold (std::length_error).
+void reportOversizedData(Runtime& rt, ScriptTask& task) {
+    reportRefusedMemory(rt, task, MemoryRefused(MemoryRefused::Reason::Size, 0));
+}
+
+} // namespace
+
+bool runTaskSafely(Runtime& rt, ScriptTask& task) {
+    try {
+        return runTask(rt, task);
+    } catch (const MemoryRefused& e) {
+        reportRefusedMemory(rt, task, e);
+    } catch (const std::bad_alloc&) {
+        reportRefusedMemory(rt, task);
+    } catch (const std::length_error&) {
+        reportOversizedData(rt, task);
+    }
+    return task.halted;
+}
 
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
     if (ran) *ran = false;
@@ -25,10 +75,25 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
             ScriptTask* t = rt.tasks[static_cast<size_t>(slot)].get();
             if (!t) break;  // a broken link ends the walk
             bool halted = false;
-            while (rt.quitFlag == 0 && t->wakeTime < now) {
-                if (maxRuns >= 0 && maxRuns-- == 0) return true;
-                halted = runTask(rt, *t);
-                if (halted) break;
+            // As runTaskSafely, with the handlers outside the loop (they cost nothing
+            // while nothing is thrown).
+            try {
+                while (rt.quitFlag == 0 && t->wakeTime < now) {
+                    if (maxRuns >= 0 && maxRuns-- == 0) return true;
+                    halted = runTask(rt, *t);
+                    if (halted) break;
+                    // A stop signal or the time limit ends even a task that never waits.
+                    if (runStopCountdown(rt.runStop) && runStopDue(rt, true)) return false;
+                }
+            } catch (const MemoryRefused& e) {
+                reportRefusedMemory(rt, *t, e);
+                halted = t->halted;
+            } catch (const std::bad_alloc&) {
+                reportRefusedMemory(rt, *t);
+                halted = t->halted;
+            } catch (const std::length_error&) {
+                reportOversizedData(rt, *t);
+                halted = t->halted;
             }
             if (halted || (t->halted && rt.quitFlag != 0)) {
                 if (rt.quitFlag != 0) return false;

@@ -1,14 +1,23 @@
 #pragma once
 #include "vm/runtime.h"
 
+#include <string>
+
 namespace zelk {
 
 // One scheduling pass at time `now`: while task 0 is due, walk the run list and run
 // every due task command by command.  False when the main loop must end at once (a
-// task stopped while the quit flag was set).  *ran is set when task 0 was due.
+// task stopped while the quit flag was set, or a stop was requested, see RunStop).  *ran is set when task 0 was due.
 // maxRuns bounds the number of task runs of the pass (negative: no bound); only tools
 // that run untrusted code in a loop (the fuzzer) set it.
 bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran = nullptr, int64_t maxRuns = -1);
+
+// runTask, with script data refused its memory (MemoryRefused, std::bad_alloc, or
+// std::length_error for a size no container can hold) turned into the fatal script
+// error that ends the run.  Returns the halted flag.
+bool runTaskSafely(Runtime& rt, ScriptTask& task);
+// The text of that error (cp932).
+std::string memoryRefusedText(const MemoryRefused& e);
 
 // Processor features and speed: the MMX switch follows the processor; the speed is
 // measured for about a second from the time-stamp counter, except under a virtual

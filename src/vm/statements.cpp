@@ -68,7 +68,7 @@ void reportUnreadableScript(Runtime& rt, ScriptTask& task, const std::string& na
                 format(sj("実行用ファイル(%s)が読めませんでした\nインストールしたフォルダに異常がないか\n"
                           "またはＣＤに異常がないか\n確認し直してみてください")
                            .c_str(),
-                       name.c_str()),
+                       escapeControlBytes(name).c_str()),
                 sj(label));
 }
 

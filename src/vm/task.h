@@ -1,4 +1,5 @@
 #pragma once
+#include "vm/memory_budget.h"
 #include "vm/value.h"
 #include "vm/variables.h"
 
@@ -19,9 +20,11 @@ struct ScriptCode {
     int32_t pc = 0;
     bool shared = false;
     std::unique_ptr<uint8_t[]> owned;  // the block when the task owns it
+    MemoryCharge ownedCharge;          // the owned block, counted against the budget
 
     void drop() {
         owned.reset();
+        ownedCharge.reset();
         data = nullptr;
         size = 0;
         shared = false;

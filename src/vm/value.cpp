@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace zelk {
 
@@ -20,14 +21,22 @@ const std::string& kindName(int32_t kind) {
 }
 
 ValuePool::~ValuePool() {
+    // The budget may be gone already: nothing is given back to it here.
+    budget_ = nullptr;
     for (auto& chunk : chunks_) {
         for (uint32_t i = 0; i < kChunkSize; ++i)
             if (chunk[i].kind == kString && chunk[i].s) freeString(&chunk[i]);
     }
 }
 
+void ValuePool::chargeStorage(uint64_t bytes) {
+    if (budget_) budget_->charge(bytes);
+    storageCharged_ += bytes;
+}
+
 void ValuePool::grow(uint32_t chunk) {
     while (chunks_.size() <= chunk) {
+        chargeStorage(kChunkSize * sizeof(Value));
         auto block = std::make_unique<Value[]>(kChunkSize);
         for (uint32_t i = 0; i < kChunkSize; ++i) {
             block[i].kind = kFree;
@@ -55,6 +64,7 @@ void ValuePool::build(int32_t capacity) {
         v->kind = kFree;
         v->s = nullptr;
     }
+    if (frontier > freeCap_) chargeStorage(static_cast<uint64_t>(frontier - freeCap_) * sizeof(Value*));
     freeCap_ = std::max(frontier, 0);
     freeStack_ = std::make_unique<Value*[]>(static_cast<size_t>(freeCap_) + 1);
     freeTop_ = 0;
@@ -71,6 +81,7 @@ void ValuePool::build(int32_t capacity) {
 
 void ValuePool::growFreeStack() {
     int32_t cap = std::max<int32_t>(4096, freeCap_ > INT32_MAX / 2 ? INT32_MAX : freeCap_ * 2);
+    chargeStorage(static_cast<uint64_t>(cap - freeCap_) * sizeof(Value*));
     auto bigger = std::make_unique<Value*[]>(static_cast<size_t>(cap) + 1);
     for (intptr_t i = 0; i < freeTop_; ++i) bigger[i] = freeStack_[i];
     freeStack_ = std::move(bigger);
@@ -87,28 +98,64 @@ int32_t ValuePool::touchedCells() const {
 
 void ValuePool::freeString(Value* v) {
     if (v->s) {
-        std::free(v->s->data);
-        delete v->s;
+        discardString(v->s);
         v->s = nullptr;
     }
 }
 
-StringData* makeStringData(std::string_view text) {
-    auto* s = new StringData;
-    s->length = static_cast<int32_t>(text.size() + 1);
-    s->data = static_cast<char*>(std::malloc(text.size() + 1));
+void ValuePool::discardString(StringData* s) {
+    if (!s) return;
+    // The charge follows the length field, which never changes after the string is
+    // made: what was counted is given back exactly.
+    if (budget_) budget_->release(stringCost(static_cast<uint64_t>(std::max(s->length, 0))));
+    std::free(s->data);
+    delete s;
+}
+
+StringData* ValuePool::tryAllocString(uint64_t blockBytes, uint64_t length) {
+    if (length > kMaxStringLength || blockBytes > kMaxStringLength + 1) return nullptr;
+    if (budget_ && !budget_->tryCharge(stringCost(length))) return nullptr;
+    auto* s = new (std::nothrow) StringData;
+    char* data = s ? static_cast<char*>(std::malloc(blockBytes ? blockBytes : 1)) : nullptr;
+    if (!data) {
+        delete s;
+        if (budget_) budget_->release(stringCost(length));
+        return nullptr;
+    }
+    s->data = data;
+    s->length = static_cast<int32_t>(length);
+    return s;
+}
+
+StringData* ValuePool::stringBlock(uint64_t blockBytes, uint64_t length) {
+    if (length > kMaxStringLength) throw MemoryRefused(MemoryRefused::Reason::Size, length);
+    if (budget_ && !budget_->fits(stringCost(length)))
+        throw MemoryRefused(MemoryRefused::Reason::Budget, length, budget_->limit());
+    if (StringData* s = tryAllocString(blockBytes, length)) return s;
+    throw MemoryRefused(MemoryRefused::Reason::Machine, blockBytes);
+}
+
+StringData* ValuePool::tryNewStringBlock(uint64_t length) { return tryAllocString(length, length); }
+
+StringData* ValuePool::newString(std::string_view text) {
+    const uint64_t length = static_cast<uint64_t>(text.size()) + 1;
+    StringData* s = stringBlock(length, length);
     if (!text.empty()) std::memcpy(s->data, text.data(), text.size());
     s->data[text.size()] = 0;
     return s;
 }
 
-StringData* copyStringData(const StringData& src) {
-    auto* s = new StringData;
-    s->length = src.length;
-    size_t n = src.length > 0 ? static_cast<size_t>(src.length) : 0;
-    s->data = static_cast<char*>(std::malloc(n ? n : 1));
+StringData* ValuePool::copyString(const StringData& src) {
+    uint64_t n = src.length > 0 ? static_cast<uint64_t>(src.length) : 0;
+    StringData* s = stringBlock(n, n);
     if (n) std::memcpy(s->data, src.data, n);
     else s->data[0] = 0;
+    return s;
+}
+
+StringData* ValuePool::newByteString(uint64_t n) {
+    StringData* s = stringBlock(n + 1, n);
+    s->data[n] = 0;
     return s;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "vm/memory_budget.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -63,12 +65,21 @@ struct Value {
 //
 // Storage grows in fixed chunks as cells are first touched, so cells never move and a
 // rebuild can keep cells that are still live.
+//
+// The pool also makes and frees the strings that cells own.  With a budget set, the
+// cell storage and every string block count against it; making a string or growing
+// the storage throws MemoryRefused when the budget or the machine refuses.
 class ValuePool {
 public:
     ValuePool() = default;
     ValuePool(const ValuePool&) = delete;
     ValuePool& operator=(const ValuePool&) = delete;
     ~ValuePool();
+
+    // The budget that cell storage and strings count against (none: nothing counted).
+    // Set before the first build.
+    void setBudget(MemoryBudget* budget) { budget_ = budget; }
+    MemoryBudget* budget() const { return budget_; }
 
     // Builds a pool of `capacity` cells, all kind -1.  Cells still live (owned by a
     // variable or a stack) keep their number and contents; every other cell is
@@ -107,7 +118,26 @@ public:
     // Cell by number (for tests and diagnostics); the cell must exist.
     Value* cell(uint32_t number) { return cellAt(number); }
 
-    static void freeString(Value* v);
+    // Frees a String cell's bytes (the cell stays a String with no data).
+    void freeString(Value* v);
+
+    // New string blocks: the text followed by a NUL; a copy of all length bytes of
+    // another string.  Throw MemoryRefused when the memory cannot be had.
+    StringData* newString(std::string_view text);
+    StringData* copyString(const StringData& s);
+    // A block of `length` bytes (the length counting the NUL that the caller puts at
+    // the end), contents unset; nullptr when a string cannot be that long or the budget
+    // or the machine refuses.
+    StringData* tryNewStringBlock(uint64_t length);
+    // Bytes read from files and save data: a block of n bytes (contents unset) and a
+    // NUL after them that the length (n) does not count.  Throws MemoryRefused.
+    StringData* newByteString(uint64_t n);
+    // Frees a string that no cell owns (yet).
+    void discardString(StringData* s);
+    // The longest string block (its length field is a signed 32-bit number).
+    static constexpr uint64_t kMaxStringLength = INT32_MAX;
+    // What one string counts against the budget: its block and the record beside it.
+    static constexpr uint64_t stringCost(uint64_t length) { return (length ? length : 1) + 32; }
 
 private:
     static constexpr uint32_t kChunkBits = 12;
@@ -122,6 +152,14 @@ private:
     void growFreeStack();
     // A released cell above a shrunk capacity is never handed out again.
     void drop(Value* v) { dropped_.push_back(v); }
+    void chargeStorage(uint64_t bytes);
+    // A block of blockBytes bytes whose length field is `length`, counted by `length`
+    // against the budget; nullptr when refused.
+    StringData* tryAllocString(uint64_t blockBytes, uint64_t length);
+    StringData* stringBlock(uint64_t blockBytes, uint64_t length);  // throws MemoryRefused
+
+    MemoryBudget* budget_ = nullptr;
+    uint64_t storageCharged_ = 0;  // cell chunks and free stack counted against budget_
 
     std::vector<std::unique_ptr<Value[]>> chunks_;
     // Free stack above the never-used cells; room for every cell handed out so far.
@@ -132,9 +170,5 @@ private:
     int32_t fresh_ = 0;             // cells below this number have been handed out
     int32_t capacity_ = 0;
 };
-
-// A new string's bytes: text followed by a NUL, length = text size + 1.
-StringData* makeStringData(std::string_view text);
-StringData* copyStringData(const StringData& s);
 
 } // namespace zelk

@@ -1,9 +1,20 @@
 #include "vm/variables.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace zelk {
 
 Slot* VariableStore::allocSlots(uint32_t count) {
-    Slot* slots = new Slot[count]();
+    MemoryBudget* budget = pool_.budget();
+    const uint64_t bytes = uint64_t{count} * sizeof(Slot);
+    if (budget) budget->charge(bytes);
+    // calloc: the pages of a large array cost nothing until elements are stored.
+    auto* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    if (!slots) {
+        if (budget) budget->release(bytes);
+        throw MemoryRefused(MemoryRefused::Reason::Machine, bytes);
+    }
     registry_.add(slots, count);
     return slots;
 }
@@ -12,7 +23,8 @@ void VariableStore::freeSlots(Variable& v) {
     if (!v.slots) return;
     for (uint32_t i = 0; i < v.slotCount; ++i) releaseSlot(v.slots[i]);
     registry_.remove(v.slots);
-    delete[] v.slots;
+    if (MemoryBudget* budget = pool_.budget()) budget->release(uint64_t{v.slotCount} * sizeof(Slot));
+    std::free(v.slots);
     v.slots = nullptr;
     v.slotCount = 0;
 }
@@ -45,6 +57,8 @@ void VariableStore::clear(VarTable& table) {
 bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
     int64_t newW, newH;
     if (first < 0) {
+        // A negative height is no shape at all: refused like an oversized array.
+        if (second < 0) return false;
         newW = -static_cast<int64_t>(first);
         newH = second;
     } else {
@@ -52,7 +66,6 @@ bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
         newH = 1;
         second = 0;
     }
-    if (newH < 0) newH = 0;
     int64_t oldW, oldH;
     if (v.dim0 == 0) {
         oldW = 1;
@@ -67,15 +80,17 @@ bool VariableStore::redimension(Variable& v, int32_t first, int32_t second) {
     uint64_t count = static_cast<uint64_t>(newW) * static_cast<uint64_t>(newH);
     if (count > kMaxElements) return false;
     Slot* slots = allocSlots(static_cast<uint32_t>(count ? count : 1));
-    for (int64_t j = 0; j < newH; ++j)
-        for (int64_t k = 0; k < newW; ++k)
-            if (k < oldW && j < oldH) {
-                uint64_t from = static_cast<uint64_t>(k + j * oldW);
-                if (from < v.slotCount) {
-                    slots[k + j * newW] = v.slots[from];
-                    v.slots[from] = nullptr;
-                }
+    // Only the part both shapes share is carried over (the rest of a large new array
+    // is never touched, so its pages cost nothing until used).
+    const int64_t keptH = std::min(newH, oldH), keptW = std::min(newW, oldW);
+    for (int64_t j = 0; j < keptH; ++j)
+        for (int64_t k = 0; k < keptW; ++k) {
+            uint64_t from = static_cast<uint64_t>(k + j * oldW);
+            if (from < v.slotCount) {
+                slots[k + j * newW] = v.slots[from];
+                v.slots[from] = nullptr;
             }
+        }
     freeSlots(v);
     v.slots = slots;
     v.slotCount = static_cast<uint32_t>(count ? count : 1);

@@ -72,7 +72,9 @@ public:
     // Frees every variable of the table with its Values; the map is reset.
     void clear(VarTable& table);
     // Statement 0x21: reshapes the variable, keeping the elements that still fit.
-    // False (and nothing changed) when the new shape has more than kMaxElements.
+    // False (and nothing changed) when the new shape has more than kMaxElements or a
+    // negative height.  Slot arrays count against the pool's memory budget: a refusal
+    // throws MemoryRefused, also with nothing changed.
     bool redimension(Variable& v, int32_t first, int32_t second);
     static constexpr uint64_t kMaxElements = 1u << 24;
     // Releases every element and makes the variable a one-dimensional array of n

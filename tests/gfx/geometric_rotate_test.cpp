@@ -134,23 +134,58 @@ TEST_F(Rotate, MappingsFollowTheFixedPointFormula) {
 
 TEST_F(Rotate, FastRowsMatchTheScalarForm) {
     // Random positions and steps over frames of odd sizes, many of them crossing the
-    // edges where the fast form falls back to the scalar sample.
-    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 9}, {33, 3}}) {
+    // edges where the fast forms fall back to the scalar sample, some rows wholly inside
+    // or outside, and steps of zero, of whole pixels and backwards.
+    const std::vector<gfx::RotationRow> fastRows = {gfx::rotateRow32Sse2, gfx::rotateRow32Avx2};
+    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 9}, {33, 3}, {61, 47}}) {
         const gfx::RotationSource source(randomFrame(w, h));
-        for (int trial = 0; trial < 50; ++trial) {
+        for (int trial = 0; trial < 200; ++trial) {
             auto spread = [&](int64_t range) {
                 return static_cast<int64_t>(rng() % uint32_t(2 * range)) - range;
             };
             const int64_t X = spread((w + 2) * 2048), Y = spread((h + 2) * 2048);
-            const int64_t stepX = spread(3000), stepY = spread(3000);
-            const int64_t n = 1 + rng() % 40;
+            int64_t stepX = spread(3000), stepY = spread(3000);
+            if (trial % 5 == 0) stepX = 2048, stepY = 0; // an unrotated row
+            if (trial % 7 == 0) stepX = 0;
+            const int64_t n = 1 + rng() % 100;
             std::vector<uint32_t> plain(n), fast(n);
             gfx::rotateRow32(plain.data(), source, X, Y, stepX, stepY, n);
-            gfx::rotateRow32Sse2(fast.data(), source, X, Y, stepX, stepY, n);
-            const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
-            ASSERT_TRUE(diff.first == plain.end())
-                << w << "x" << h << ": first difference at pixel " << (diff.first - plain.begin())
-                << std::hex << " scalar " << *diff.first << " fast " << *diff.second;
+            for (size_t form = 0; form < fastRows.size(); ++form) {
+                fastRows[form](fast.data(), source, X, Y, stepX, stepY, n);
+                const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+                ASSERT_TRUE(diff.first == plain.end())
+                    << (form == 0 ? "SSE2 " : "AVX2 ") << w << "x" << h
+                    << ": first difference at pixel " << (diff.first - plain.begin()) << std::hex
+                    << " scalar " << *diff.first << " fast " << *diff.second;
+            }
+        }
+    }
+}
+
+// The span of samples whose neighbours all lie inside, and the span of those with some
+// neighbour inside, hold exactly such samples.
+TEST_F(Rotate, SampleSpansHoldExactlyTheSamplesTheySayTheyHold) {
+    for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {9, 6}}) {
+        const gfx::RotationSource source(randomFrame(w, h));
+        auto within = [&](int64_t X, int64_t Y, int64_t reach) {
+            const int64_t ix = X >> 11, iy = Y >> 11;
+            return ix >= -reach && iy >= -reach && ix < source.width - 1 + reach &&
+                   iy < source.height - 1 + reach;
+        };
+        for (int trial = 0; trial < 2000; ++trial) {
+            const int64_t X = int64_t(rng() % 40000) - 10000, Y = int64_t(rng() % 30000) - 10000;
+            const int64_t stepX = int64_t(rng() % 6001) - 3000,
+                          stepY = int64_t(rng() % 6001) - 3000;
+            const int64_t n = rng() % 30;
+            const gfx::SampleSpan inside = gfx::insideSpan(source, X, Y, stepX, stepY, n);
+            const gfx::SampleSpan touching = gfx::touchingSpan(source, X, Y, stepX, stepY, n);
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t x = X + i * stepX, y = Y + i * stepY;
+                ASSERT_EQ(within(x, y, 0), i >= inside.first && i < inside.last)
+                    << "inside, sample " << i << " at " << x << "," << y;
+                ASSERT_EQ(within(x, y, 1), i >= touching.first && i < touching.last)
+                    << "touching, sample " << i << " at " << x << "," << y;
+            }
         }
     }
 }

@@ -1,10 +1,13 @@
 #include "gfx_fixture.h"
 
+#include "gfx/pixel_rows.h"
 #include "gfx/transition_mask_fade_rows.h"
 #include "gfx/transition_ops.h"
 
 #include <algorithm>
+#include <climits>
 #include <random>
+#include <tuple>
 
 namespace zelk::test {
 namespace {
@@ -180,44 +183,113 @@ TEST_F(MaskFade, ThirtyTwoBitMaskIsReadThroughItsLowByte) {
     EXPECT_EQ(px(d, 1, 0), tableForm(0xFFFFFFFFu, 0xFF000000u, 255));
 }
 
-// The SSE2 paired rows against the scalar statement, on random rows of odd lengths.
-TEST_F(MaskFade, FastPairedRowsMatchTheScalarForm) {
-    const gfx::MaskWeights w = gfx::maskWeights(-30, 11, 2);
-    for (int32_t n : {1, 2, 3, 7, 16, 17, 31, 64, 127}) {
-        std::vector<uint32_t> p(n), q(n), plain(n), fast(n);
-        std::vector<uint8_t> m(n);
-        for (int32_t i = 0; i < n; ++i)
-            p[i] = rng(), q[i] = rng(), m[i] = static_cast<uint8_t>(rng());
-        gfx::maskFadeRowPaired(plain.data(), p.data(), q.data(), m.data(), n, w);
-        gfx::maskFadeRowPairedSse2(fast.data(), p.data(), q.data(), m.data(), n, w);
-        const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
-        EXPECT_TRUE(diff.first == plain.end())
-            << "width " << n << ": first difference at pixel " << (diff.first - plain.begin())
-            << std::hex << " scalar " << *diff.first << " fast " << *diff.second;
+// Rule parameters from the ordinary to the extreme, for the weight line and the rows.
+const int32_t kRules[][3] = {
+    // base, shift, gain
+    {-30, 11, 2},
+    {0, 0, 1},
+    {-64, 0, 2},
+    {10, 3, 8},
+    {-255, 0, 8},
+    {32, -7, 8},
+    {100, 200, -3},
+    {-100, 5, -1},
+    {0, 0, 0},
+    {300, 0, 1},
+    {-300, 0, 1},
+    {511, 0, -1},
+    {-2, 0, -255},
+    {1, 255, 256},
+    {7, -1, -256},
+    {INT32_MAX, INT32_MIN, INT32_MAX},
+    {INT32_MIN, 3, INT32_MIN},
+    {INT32_MIN, 0, 1},
+    {INT32_MAX, 0, -1},
+    {-1, 0, INT32_MIN},
+};
+
+// The line the SIMD rows evaluate gives the clamped table weight of every mask byte.
+TEST_F(MaskFade, WeightLineMatchesTheTableForEveryMaskByte) {
+    for (const auto& [base, shift, gain] : kRules) {
+        const gfx::MaskWeights w = gfx::maskWeights(base, shift, gain);
+        for (int m = 0; m < 256; ++m)
+            ASSERT_EQ(gfx::maskLineWeight(w.line, static_cast<uint8_t>(m)), w.u[m])
+                << "base " << base << " shift " << shift << " gain " << gain << " mask " << m;
     }
 }
 
-TEST_F(MaskFade, FastFormMatchesOnWholeFramesOfOddSizes) {
-    setMmx(true);
-    for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 3}, {33, 9}}) {
-        Frame& a = frame(newFrame(w, h));
-        Frame& b = frame(newFrame(w, h));
-        Frame& m = frame(newFrame(w, h, 8));
-        Frame& plain = frame(newFrame(w, h));
-        Frame& fast = frame(newFrame(w, h));
-        randomise(a), randomise(b), randomise(m);
-        // The destination is also the second source, as the compositor uses it.
-        randomise(plain);
-        std::copy_n(plain.pixels, plain.pitch() * h, fast.pixels);
-        gfx().fastPixelOps = false;
-        gfx::maskFade(t.rt, a, 0, 0, plain, 0, 0, &m, 0, 0, plain, 0, 0, w, h, 10, 3, 2);
-        gfx().fastPixelOps = true;
-        gfx::maskFade(t.rt, a, 0, 0, fast, 0, 0, &m, 0, 0, fast, 0, 0, w, h, 10, 3, 2);
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                ASSERT_EQ(px(plain, x, y), px(fast, x, y))
-                    << w << "x" << h << ": first difference at " << x << "," << y;
+// The SIMD rows of both forms against the scalar statement, on random rows of odd
+// lengths, written apart from the sources and over the second source (the compositor's
+// use).
+TEST_F(MaskFade, FastRowsMatchTheScalarForm) {
+    using Row = void (*)(uint32_t*, const uint32_t*, const uint32_t*, const uint8_t*, int32_t,
+                         const gfx::MaskWeights&);
+    const std::tuple<const char*, Row, Row> forms[] = {
+        {"paired SSE2", gfx::maskFadeRowPaired, gfx::maskFadeRowPairedSse2},
+        {"table SSE2", gfx::maskFadeRowTable, gfx::maskFadeRowTableSse2},
+        {"table AVX2", gfx::maskFadeRowTable, gfx::maskFadeRowTableAvx2},
+    };
+    for (const auto& [base, shift, gain] : kRules) {
+        const gfx::MaskWeights w = gfx::maskWeights(base, shift, gain);
+        for (int32_t n : {1, 2, 3, 7, 15, 16, 17, 31, 64, 127}) {
+            std::vector<uint32_t> p(n), q(n);
+            std::vector<uint8_t> m(n);
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = rng(), q[i] = rng(), m[i] = static_cast<uint8_t>(rng());
+            for (const auto& [name, plainRow, fastRow] : forms)
+                for (bool overQ : {false, true}) {
+                    std::vector<uint32_t> plain = q, fast = q;
+                    if (overQ) {
+                        plainRow(plain.data(), p.data(), plain.data(), m.data(), n, w);
+                        fastRow(fast.data(), p.data(), fast.data(), m.data(), n, w);
+                    } else {
+                        plainRow(plain.data(), p.data(), q.data(), m.data(), n, w);
+                        fastRow(fast.data(), p.data(), q.data(), m.data(), n, w);
+                    }
+                    const auto diff = std::mismatch(plain.begin(), plain.end(), fast.begin());
+                    ASSERT_TRUE(diff.first == plain.end())
+                        << name << (overQ ? " over q" : "") << ", base " << base << " shift "
+                        << shift << " gain " << gain << ", width " << n
+                        << ": first difference at pixel " << (diff.first - plain.begin())
+                        << std::hex << " scalar " << *diff.first << " fast " << *diff.second;
+                }
+        }
     }
+}
+
+// Whole frames of odd sizes in both switch states and every form the processor has,
+// with the destination as the second source (the compositor's use) and as a shifted
+// rectangle of the same frame, whose rows overlap the sources.
+TEST_F(MaskFade, FastFormsMatchOnWholeFramesOfOddSizes) {
+    std::vector<gfx::rows::RowForm> forms;
+    for (auto f : {gfx::rows::RowForm::Sse2, gfx::rows::RowForm::Avx2, gfx::rows::RowForm::Avx512})
+        if (f <= gfx::rows::bestRowForm()) forms.push_back(f);
+    for (bool mmx : {false, true})
+        for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 3}, {33, 9}, {70, 4}})
+            for (int32_t shiftX : {0, 3}) {
+                setMmx(mmx);
+                Frame& a = frame(newFrame(w + 3, h));
+                Frame& m = frame(newFrame(w + 3, h, 8));
+                Frame& start = frame(newFrame(w + 3, h));
+                randomise(a), randomise(m), randomise(start);
+                auto run = [&](gfx::rows::RowForm form) {
+                    Frame& d = frame(newFrame(w + 3, h));
+                    std::copy_n(start.pixels, start.pitch() * h, d.pixels);
+                    gfx::rows::usePixelForms(gfx(), form);
+                    gfx::maskFade(t.rt, a, 0, 0, d, 0, 0, &m, 0, 0, d, shiftX, 0, w, h, -20, 9, 3);
+                    return &d;
+                };
+                const Frame* plain = run(gfx::rows::RowForm::Scalar);
+                for (auto form : forms) {
+                    const Frame* fast = run(form);
+                    for (int32_t y = 0; y < h; ++y)
+                        for (int32_t x = 0; x < w + 3; ++x)
+                            ASSERT_EQ(px(*plain, x, y), px(*fast, x, y))
+                                << gfx::rows::rowFormName(form) << (mmx ? " MMX on " : " MMX off ")
+                                << w << "x" << h << " shifted " << shiftX
+                                << ": first difference at " << x << "," << y;
+                }
+            }
 }
 
 TEST_F(MaskFade, ScaledFormSamplesSourceAndMaskAndBlendsOverTheDestination) {

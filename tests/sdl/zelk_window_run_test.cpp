@@ -237,7 +237,7 @@ TEST_F(ZelkWindowRun, TheWindowShowsWhatARunWithoutWindowShows) {
     for (int scale : {1, 3}) {
         SCOPED_TRACE(scale);
         const std::string shot = "window" + std::to_string(scale) + ".png";
-        r = runWindowed({"--clock=virtual", "--scale=" + std::to_string(scale),
+        r = runWindowed({"--clock=virtual", "--no-setup", "--scale=" + std::to_string(scale),
                          "--screenshot=" + (game.path() / shot).string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;

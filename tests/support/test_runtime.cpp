@@ -1,6 +1,7 @@
 #include "support/test_runtime.h"
 
 #include "platform/text_codec.h"
+#include "vm/scheduler.h"
 
 namespace zelk::test {
 
@@ -8,6 +9,7 @@ TestRuntime::TestRuntime() : TestRuntime(std::vector<uint8_t>{0x25, 0x12}) {}
 
 TestRuntime::TestRuntime(std::vector<uint8_t> bytes)
     : rtp(std::make_unique<Runtime>(platform::Platform{&clock, &ui, &input, &display})), rt(*rtp) {
+    ui.record(true);
     createTask(rt, 0);
     setCode(std::move(bytes));
 }
@@ -26,7 +28,7 @@ void TestRuntime::setCode(std::vector<uint8_t> bytes) {
 
 void TestRuntime::runToEnd(int maxRuns) {
     for (int i = 0; i < maxRuns && rt.tasks[0] && !rt.quitFlag; ++i)
-        if (runTask(rt, task())) break;
+        if (runTaskSafely(rt, task())) break;
 }
 
 void TestRuntime::pushVarRef(int reg) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 using namespace zelk;
@@ -152,4 +153,46 @@ TEST(Scheduler, FatalErrorStopsThePass) {
     EXPECT_FALSE(scheduleTasks(g.rt, g.rt.nowMs()));
     EXPECT_EQ(g.rt.quitFlag, 2);
     EXPECT_EQ(g.lastCaption(), "実行時のエラー in -1(1:bad)");
+}
+
+// A task that never waits keeps the pass going; every RunStop::kCommandsPerCheck
+// commands the pass checks for a stop signal and the time limit (under a virtual clock
+// counting work once a pass has run far longer than any game's tick).
+TEST(Scheduler, BusyPassEndsOnStopSignalOrTimeLimit) {
+    const std::string busy = R"(
+        var 1
+        push 0
+        set
+loop:   var 1
+        inc
+        pushl loop
+        goto
+)";
+    auto counted = [](Game& g) { return g.task().vars.find(1)->slots[0]->i; };
+    {
+        Game g({{"main", busy}});
+        volatile std::sig_atomic_t flag = SIGTERM;
+        g.rt.runStop.signal = &flag;
+        g.clock.advance(1);
+        EXPECT_FALSE(scheduleTasks(g.rt, g.rt.nowMs()));  // the main loop ends
+        EXPECT_TRUE(g.rt.runStop.requested);
+        EXPECT_EQ(counted(g), RunStop::kCommandsPerCheck);
+        EXPECT_TRUE(g.rt.tasks[0]);  // the task is left as it was for the orderly end
+        EXPECT_EQ(g.rt.quitFlag, 0);
+    }
+    {
+        Game g({{"main", busy}});
+        g.rt.runStop.deadlineMs = g.clock.nowMs() + 1 + 5;
+        g.clock.advance(1);
+        EXPECT_FALSE(scheduleTasks(g.rt, g.rt.nowMs()));
+        EXPECT_EQ(counted(g), (RunStop::kFreeChecks + 5) * RunStop::kCommandsPerCheck);
+    }
+    {
+        // Neither: the pass runs on (bounded here by the run count).
+        Game g({{"main", busy}});
+        g.clock.advance(1);
+        EXPECT_TRUE(scheduleTasks(g.rt, g.rt.nowMs(), nullptr, 10 * RunStop::kCommandsPerCheck));
+        EXPECT_FALSE(g.rt.runStop.requested);
+        EXPECT_EQ(counted(g), 10 * RunStop::kCommandsPerCheck);
+    }
 }

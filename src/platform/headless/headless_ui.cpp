@@ -13,7 +13,7 @@ std::optional<PresetAnswer> parsePresetAnswer(std::string_view text) {
 }
 
 MessageAnswer HeadlessUi::messageBox(const MessageBoxRequest& request) {
-    boxes_.push_back(request);
+    if (record_) boxes_.push_back(request);
     if (out_) {
         std::fprintf(out_, "[%s] %s\n", toDisplayLine(request.caption).c_str(),
                      toDisplayLine(request.text).c_str());
@@ -43,7 +43,7 @@ FontDialogAnswer HeadlessUi::fontDialog(const FontDialogRequest& request) {
     box.caption = request.caption;
     box.text = request.preview + "\n" + request.currentFace + "\n" +
                (answer.decided ? request.decideLabel : request.backLabel);
-    boxes_.push_back(box);
+    if (record_) boxes_.push_back(box);
     if (out_) {
         std::fprintf(out_, "[%s] %s\n", toDisplayLine(box.caption).c_str(),
                      toDisplayLine(box.text).c_str());
@@ -61,7 +61,7 @@ void HeadlessUi::setWindowTitle(std::string_view cp932) {
 }
 
 bool HeadlessUi::openDocument(const OpenRequest& request) {
-    opened_.push_back(request);
+    if (record_) opened_.push_back(request);
     if (out_) {
         std::fprintf(out_, "open: %s %s\n", request.file.c_str(), request.parameters.c_str());
         std::fflush(out_);

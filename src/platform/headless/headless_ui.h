@@ -43,7 +43,10 @@ public:
     // answer is ok (or yes).
     FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
 
-    // What the run showed, for tests (cp932 as given).
+    // What the run showed, for tests (cp932 as given).  Boxes and opened documents are
+    // kept only while recording is on (off by default: a run keeps no memory per box
+    // or document, however many a script asks for).
+    void record(bool on) { record_ = on; }
     const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
     const std::string& title() const { return title_; }
     const std::vector<OpenRequest>& opened() const { return opened_; }
@@ -54,6 +57,7 @@ public:
 private:
     std::FILE* out_;
     PresetAnswer answer_;
+    bool record_ = false;
     std::vector<MessageBoxRequest> boxes_;
     std::string title_;
     std::vector<OpenRequest> opened_;

@@ -68,6 +68,17 @@ bool LineParser::parse(const std::string& line, std::string& error) {
         script_.answers.push_back(*answer);
         return true;
     }
+    if (first == "setup") {
+        // Parsed as a timed line; the events it makes go to the set-up dialog's list.
+        std::string verb;
+        in >> verb;
+        const size_t before = script_.events.size();
+        if (!timed(0, verb, in, line, error)) return false;
+        for (size_t i = before; i < script_.events.size(); ++i)
+            script_.setupEvents.push_back(script_.events[i].event);
+        script_.events.resize(before);
+        return true;
+    }
     char* end = nullptr;
     const unsigned long long ms = std::strtoull(first.c_str(), &end, 10);
     if (!end || *end) return fail(error, "a line starts with a time or 'answer'");

@@ -31,6 +31,10 @@ namespace zelk::platform::sdl {
 //   <ms> focus on|off
 //   <ms> window close|minimise|maximise|restore|expose
 //   <ms> quit                               the system ends the program
+//   setup <event>                           an event for the set-up dialog (any of the
+//                                           above without its time), handled in turn;
+//                                           a script without these lines leaves the
+//                                           dialog out and takes the saved choice
 struct EventScript {
     struct Timed {
         uint64_t ms = 0;
@@ -38,6 +42,7 @@ struct EventScript {
     };
     std::vector<Timed> events; // in time order
     std::vector<PresetAnswer> answers;
+    std::vector<SDL_Event> setupEvents; // in script order
 };
 
 // Parses a script; nullopt with the line and its fault in `error`.

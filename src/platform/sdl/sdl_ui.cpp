@@ -7,6 +7,8 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_text_input.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/setup_dialog_window.h"
+#include "platform/text_codec.h"
 
 namespace zelk::platform::sdl {
 
@@ -17,6 +19,7 @@ void SdlUi::replay(EventScript script, Clock& clock, std::FILE* log, PresetAnswe
     replay_->startMs = clock.nowMs();
     replay_->fallback = answer;
     replay_->reporter = std::make_unique<HeadlessUi>(log, answer);
+    replay_->log = log;
     input_.followSystemPointer(false);
 }
 
@@ -49,6 +52,24 @@ FontDialogAnswer SdlUi::fontDialog(const FontDialogRequest& request) {
     return runFontDialog(
         window_.handle(), request, [this](const SDL_Event& event) { router_.route(event); },
         [this] { cursor_.setVisible(true); });
+}
+
+SetupDialogAnswer SdlUi::setupDialog(const SetupDialogRequest& request) {
+    auto pointerMoved = [this] { cursor_.setVisible(true); };
+    if (!replay_) return runSetupDialog(request, pointerMoved);
+    const Replay& r = *replay_;
+    if (r.script.setupEvents.empty()) return UserInterface::setupDialog(request);
+    const SetupDialogAnswer answer = runSetupDialog(request, pointerMoved, &r.script.setupEvents);
+    if (r.log) {
+        const bool checked = answer.displayChecked >= 0 && answer.displayChecked < 3;
+        const std::string text =
+            (checked ? request.displayLabels[static_cast<size_t>(answer.displayChecked)] : "") +
+            "\n" + (answer.started ? request.startLabel : request.quitLabel);
+        std::fprintf(r.log, "[%s] %s\n", toDisplayLine(request.caption).c_str(),
+                     toDisplayLine(text).c_str());
+        std::fflush(r.log);
+    }
+    return answer;
 }
 
 void SdlUi::setWindowTitle(std::string_view cp932) {

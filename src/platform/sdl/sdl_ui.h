@@ -49,6 +49,10 @@ class SdlUi final : public UserInterface {
     // The font dialog in a modal window of its own; replayed runs write it like a box
     // and answer it with the script's next answer, as boxes with a choice.
     FontDialogAnswer fontDialog(const FontDialogRequest& request) override;
+    // The set-up dialog in a window of its own.  A replayed run hands it the script's
+    // setup events and writes its end like a box, "[caption] checked choice\nbutton";
+    // a script without setup events leaves it out (the choice checked at first stands).
+    SetupDialogAnswer setupDialog(const SetupDialogRequest& request) override;
 
   private:
     struct Replay {
@@ -59,6 +63,7 @@ class SdlUi final : public UserInterface {
         uint64_t startMs = 0;
         PresetAnswer fallback = PresetAnswer::Default;
         std::unique_ptr<HeadlessUi> reporter;
+        std::FILE* log = nullptr;
     };
     void replayDueEvents();
 
