@@ -163,8 +163,10 @@ std::string mountedDevice(const std::string& path, std::string_view mountinfo) {
         const std::string mountPoint = unescapeMountField(fields[4]);
         if (!isPathPrefix(mountPoint, path) || mountPoint.size() < best.size()) continue;
         best = mountPoint;
+        // Only a disc's file systems: a hard disk is never opened as a drive.
+        const std::string type(*(dash + 1));
         const std::string source = unescapeMountField(*(dash + 2));
-        device = source.rfind("/dev/", 0) == 0 ? source : std::string();
+        device = source.rfind("/dev/", 0) == 0 && (type == "iso9660" || type == "udf") ? source : std::string();
     }
     return device;
 }

@@ -63,7 +63,8 @@ class DiscImage {
 
 // The block device mounted at the mount point that holds `path`, read from the text of
 // /proc/self/mountinfo: the longest mount point that is `path` or one of its parents.
-// Empty when that mount's source is not a device under /dev.
+// Empty when that mount's source is not a device under /dev holding a disc's file
+// system (iso9660 or udf).
 std::string mountedDevice(const std::string& path, std::string_view mountinfo);
 
 } // namespace zelk::resource

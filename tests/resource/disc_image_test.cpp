@@ -156,6 +156,7 @@ TEST(DiscImage, MountedDeviceComesFromTheLongestMountPoint) {
         "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
         "40 22 11:0 / /media/alice/HOZA\\040DISC ro,nosuid shared:20 - iso9660 /dev/sr0 ro\n"
         "41 22 0:50 / /media/alice/HOZA rw - fuse.image /home/alice/game.iso rw\n"
+        "43 22 11:1 / /media/bob/DVD ro - udf /dev/sr1 ro\n"
         "42 22 0:51 / /mnt/tmp rw - tmpfs tmpfs rw\n"
         "broken line\n";
     struct Case {
@@ -165,8 +166,9 @@ TEST(DiscImage, MountedDeviceComesFromTheLongestMountPoint) {
     for (const Case& c : {Case{"/media/alice/HOZA DISC/hoza_mel", "/dev/sr0"},
                           Case{"/media/alice/HOZA DISC", "/dev/sr0"},
                           Case{"/media/alice/HOZA/hoza_mel", ""}, // a mounted image file
-                          Case{"/mnt/tmp/hoza_mel", ""}, Case{"/home/x/hoza_mel", "/dev/sda1"},
-                          Case{"/media/alice/HOZA DISCO", "/dev/sda1"}})
+                          Case{"/mnt/tmp/hoza_mel", ""}, Case{"/media/bob/DVD/hoza_mel", "/dev/sr1"},
+                          Case{"/home/x/hoza_mel", ""}, // a hard disk
+                          Case{"/media/alice/HOZA DISCO", ""}})
         EXPECT_EQ(mountedDevice(c.path, mountinfo), c.device) << c.path;
 }
 
