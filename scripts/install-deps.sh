@@ -19,4 +19,5 @@ apt-get install -y -qq --no-install-recommends \
     libfluidsynth-dev timgm6mb-soundfont \
     librsvg2-bin lintian appstream desktop-file-utils shared-mime-info \
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg \
+    libcdio-dev libiso9660-dev libcdio-paranoia-dev genisoimage \
     >/dev/null

@@ -27,7 +27,16 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     attachDataFiles(rt, config.baseFolder);
     resource::DataFiles& files = dataFiles(rt);
     files.setDiscMarker(config.discMarker);
-    if (!config.discFolder.empty()) files.addDiscFolderOption(config.discFolder);
+    if (!config.discFolder.empty()) {
+        files.addDiscFolderOption(config.discFolder);
+        // An image or device that cannot be read is said once here; the game then finds
+        // no disc, as without one.
+        std::error_code ec;
+        std::string error;
+        if (!std::filesystem::is_directory(config.discFolder, ec) &&
+            !resource::DiscImage::open(config.discFolder, error))
+            std::fprintf(stderr, "zelk: --disc=%s: %s\n", config.discFolder.c_str(), error.c_str());
+    }
     zelk::files::attachFiles(rt, config.saveFolder);
 
     gfx::attachGfx(rt);

@@ -41,10 +41,10 @@ const DataFiles::CachedArchive* DataFiles::cachedArchive(const std::filesystem::
     if (!cacheArchives_) return nullptr;
     auto it = archives_.find(indexPath.native());
     if (it == archives_.end() || !it->second->settled()) return nullptr;
-    auto indexStamp = statFile(indexPath);
+    auto indexStamp = statPath(indexPath);
     if (!indexStamp || *indexStamp != it->second->indexStamp) return nullptr;
     auto namesPath = resolveIn(folder, base + ".nme");
-    auto namesStamp = namesPath ? statFile(*namesPath) : std::nullopt;
+    auto namesStamp = namesPath ? statPath(*namesPath) : std::nullopt;
     if (!namesStamp || *namesStamp != it->second->namesStamp) return nullptr;
     return it->second.get();
 }
@@ -67,13 +67,13 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
         std::optional<std::filesystem::path> indexPath = resolveIn(folder, indexName);
         if (indexPath) archive = cachedArchive(*indexPath, folder, base);
         if (!archive) {
-            index = indexPath ? DataFile::open(*indexPath) : DataFile();
+            index = indexPath ? openPath(*indexPath) : DataFile();
             if (!index && !discDataFolder_.empty()) {
                 prefix = discDataFolder_;
                 folder = discDataFolder_;
                 indexPath = resolveIn(folder, indexName);
                 if (indexPath) archive = cachedArchive(*indexPath, folder, base);
-                if (!archive && indexPath) index = DataFile::open(*indexPath);
+                if (!archive && indexPath) index = openPath(*indexPath);
             }
         }
         lastPath_ = prefix + indexName;
@@ -138,7 +138,7 @@ std::optional<DataFiles::EntryLocation> DataFiles::findArchiveEntry(std::string_
 bool DataFiles::readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored) {
     lastPath_ = at.dataLogName;
     if (!at.dataPath) return false;
-    DataFile data = DataFile::open(*at.dataPath);
+    DataFile data = openPath(*at.dataPath);
     if (!data) return false;
     auto stamp = data.stamp();
     const uint64_t end = uint64_t{at.entry.dataOffset} + at.entry.storedSize;

@@ -41,8 +41,15 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.release();
+        contained_ = std::move(other.contained_);
     }
     return *this;
+}
+
+DataFile DataFile::contained(std::shared_ptr<const ContainedFile> file) {
+    DataFile out;
+    out.contained_ = std::move(file);
+    return out;
 }
 
 DataFile DataFile::open(const std::filesystem::path& path) {
@@ -59,18 +66,24 @@ DataFile DataFile::open(const std::filesystem::path& path) {
 }
 
 std::optional<FileStamp> DataFile::stamp() const {
+    if (contained_) return contained_->stamp();
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
     return stampOf(st);
 }
 
 std::optional<std::timespec> DataFile::modificationTime() const {
+    if (contained_) {
+        const FileStamp s = contained_->stamp();
+        return std::timespec{static_cast<time_t>(s.modifiedSeconds), static_cast<long>(s.modifiedNanoseconds)};
+    }
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
     return st.st_mtim;
 }
 
 bool DataFile::readAt(uint64_t offset, void* dst, size_t size) const {
+    if (contained_) return contained_->readAt(offset, dst, size);
     if (fd_ < 0) return false;
     auto* p = static_cast<uint8_t*>(dst);
     while (size > 0) {
@@ -86,6 +99,14 @@ bool DataFile::readAt(uint64_t offset, void* dst, size_t size) const {
 
 bool DataFile::readAll(std::vector<uint8_t>& out) const {
     out.clear();
+    if (contained_) {
+        const uint64_t size = contained_->stamp().size;
+        if (size > kMaxDataFileBytes) return false;
+        out.resize(static_cast<size_t>(size));
+        if (contained_->readAt(0, out.data(), out.size())) return true;
+        out.clear();
+        return false;
+    }
     auto st = stamp();
     if (!st || st->size > kMaxDataFileBytes) return false;
     // The size is the expected length; the loop still stops at the real end of file in

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,18 +38,28 @@ inline int64_t modifiedNanoseconds(const FileStamp& s) {
 // read.
 std::optional<FileStamp> statFile(const std::filesystem::path& path);
 
+// The bytes of a file kept inside something else (a file on a disc image), read
+// through whatever holds it.  Safe to read from any thread.
+class ContainedFile {
+  public:
+    virtual ~ContainedFile() = default;
+    virtual FileStamp stamp() const = 0;
+    virtual bool readAt(uint64_t offset, void* dst, size_t size) const = 0;
+};
+
 // The largest data file (or archive entry) the runtime reads: sizes are signed 32-bit
 // numbers to the scripts.  Anything larger is refused before a byte is read.
 inline constexpr uint64_t kMaxDataFileBytes = INT32_MAX;
 
 // An open, readable regular file (the "handle" of the data-file operations).  Owns the
-// descriptor and closes it on destruction.  Default-constructed or failed opens are
-// the invalid handle.
+// descriptor and closes it on destruction, or holds a file of a disc image.
+// Default-constructed or failed opens are the invalid handle.
 class DataFile {
   public:
     DataFile() = default;
     ~DataFile();
-    DataFile(DataFile&& other) noexcept : fd_(other.release()) {}
+    DataFile(DataFile&& other) noexcept
+        : fd_(other.release()), contained_(std::move(other.contained_)) {}
     DataFile& operator=(DataFile&& other) noexcept;
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
@@ -57,7 +68,11 @@ class DataFile {
     // data files and give the invalid handle (the open never blocks on a pipe).
     static DataFile open(const std::filesystem::path& path);
 
-    explicit operator bool() const { return fd_ >= 0; }
+    // A file of a disc image (or another container) as a handle.
+    static DataFile contained(std::shared_ptr<const ContainedFile> file);
+
+    explicit operator bool() const { return fd_ >= 0 || contained_ != nullptr; }
+    // The descriptor; -1 for the invalid handle and for contained files.
     int fd() const { return fd_; }
     int release() {
         int fd = fd_;
@@ -80,6 +95,7 @@ class DataFile {
   private:
     explicit DataFile(int fd) : fd_(fd) {}
     int fd_ = -1;
+    std::shared_ptr<const ContainedFile> contained_;
 };
 
 } // namespace zelk::resource

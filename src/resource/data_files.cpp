@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> DataFiles::resolveDataFile(std::string_view
 
 DataFile DataFiles::openFileIn(const std::filesystem::path& folder, std::string_view name) {
     auto path = resolveIn(folder, name);
-    return path ? DataFile::open(*path) : DataFile();
+    return path ? openPath(*path) : DataFile();
 }
 
 bool DataFiles::fileExistsIn(const std::filesystem::path& folder, std::string_view name) {
@@ -42,7 +42,31 @@ bool DataFiles::fileExistsIn(const std::filesystem::path& folder, std::string_vi
 
 std::optional<std::filesystem::path> DataFiles::resolveIn(const std::filesystem::path& folder,
                                                           std::string_view name) {
+    if (auto onImage = pathOnImage(folder)) {
+        auto found = discImage_->resolve(*onImage, name);
+        if (!found) return std::nullopt;
+        return std::filesystem::path(discImagePrefix_ + found->path);
+    }
     return resolver_.resolve(folder, name, log_);
+}
+
+std::optional<std::string_view> DataFiles::pathOnImage(const std::filesystem::path& path) const {
+    if (!discImage_) return std::nullopt;
+    const std::string& p = path.native();
+    if (p.compare(0, discImagePrefix_.size(), discImagePrefix_) != 0) return std::nullopt;
+    std::string_view rest(p);
+    rest.remove_prefix(discImagePrefix_.size());
+    return rest;
+}
+
+DataFile DataFiles::openResolved(const std::filesystem::path& path) {
+    if (auto onImage = pathOnImage(path)) return discImage_->openFile(*onImage);
+    return DataFile::open(path);
+}
+
+std::optional<FileStamp> DataFiles::statPath(const std::filesystem::path& path) {
+    if (auto onImage = pathOnImage(path)) return discImage_->stamp(*onImage);
+    return statFile(path);
 }
 
 DataFile DataFiles::openHostFile(const std::filesystem::path& path) {

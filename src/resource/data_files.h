@@ -1,6 +1,7 @@
 #pragma once
 #include "resource/archive_format.h"
 #include "resource/data_file.h"
+#include "resource/disc_image.h"
 #include "resource/host_names.h"
 
 #include <cstdint>
@@ -17,9 +18,12 @@ namespace zelk::resource {
 
 // A place where findDiscFolder looks for mounted discs: `folder` itself when `depth` is
 // 0, its sub-folders when 1 (as /mnt/*), their sub-folders when 2 (as /media/*/*).
+// With `image` set, `folder` is a disc image or a drive's device instead, searched
+// through its own file system.
 struct DiscSearchRoot {
     std::filesystem::path folder;
     int depth = 0;
+    bool image = false;
 };
 
 // The search roots of a desktop Linux: /media/*/*, /run/media/*/*, /mnt/*.
@@ -60,8 +64,9 @@ class DataFiles {
     void setDiscMarker(std::string cp932Name) { discMarker_ = std::move(cp932Name); }
     const std::string& discMarker() const { return discMarker_; }
 
-    // Where findDiscFolder looks, in order.  The runtime's --disc=DIR option adds DIR
-    // (the disc's root, holding hoza_mel) in front with addDiscFolderOption.
+    // Where findDiscFolder looks, in order.  The runtime's --disc option adds its path
+    // in front with addDiscFolderOption: a folder is the disc's root (holding
+    // hoza_mel); anything else is a disc image or a drive's device.
     void setDiscSearchRoots(std::vector<DiscSearchRoot> roots) { discRoots_ = std::move(roots); }
     const std::vector<DiscSearchRoot>& discSearchRoots() const { return discRoots_; }
     void addDiscFolderOption(std::filesystem::path discRoot);
@@ -111,6 +116,9 @@ class DataFiles {
     // The host path of the loose file or folder `name` (base folder, then disc folder),
     // for players that open files themselves (music, movies).
     std::optional<std::filesystem::path> resolveDataFile(std::string_view name);
+    // A path that resolveDataFile or resolveIn returned open for reading: a host file,
+    // or a file inside the disc image.
+    DataFile openResolved(const std::filesystem::path& path);
 
     // --- Paths the runtime builds itself ---------------------------------------------
 
@@ -132,8 +140,21 @@ class DataFiles {
     // roots.  On success sets discDataFolder to it (ending with '/') and returns 1;
     // otherwise returns 0 with discDataFolder empty.  Clears it first either way.
     int findDiscFolder();
-    // The game folder on the disc as a host path ending with '/', or empty.
+    // The game folder on the disc as a host path ending with '/', or empty.  On a disc
+    // image it is the image's path followed by the folder as recorded on the disc
+    // ("/games/hoza.cue/HOZA_MEL/"): no such path exists on the host, and the lookup
+    // reads it from the image.
     const std::string& discDataFolder() const { return discDataFolder_; }
+
+    // The sectors of the found disc for CD audio: the image's, or those of the drive
+    // that holds the mounted disc (opened on first use); nullptr for a disc that is only
+    // a folder, or when none was found.
+    std::shared_ptr<DiscSectors> discAudio();
+    // Where CD track files of the found disc are looked for: the root of the mounted
+    // disc, or the folder that holds the image; empty when no disc was found.
+    std::filesystem::path discTrackFolder() const;
+    // The disc image whose file system holds discDataFolder, if it is one.
+    const std::shared_ptr<DiscImage>& discImage() const { return discImage_; }
 
     // --- Errors ----------------------------------------------------------------------
 
@@ -156,6 +177,11 @@ class DataFiles {
                                        const std::filesystem::path& folder,
                                        const std::string& base);
     bool readStoredBytes(const EntryLocation& at, std::vector<uint8_t>& stored);
+    DataFile openPath(const std::filesystem::path& path) { return openResolved(path); }
+    std::optional<FileStamp> statPath(const std::filesystem::path& path);
+    // The recorded path on the image for a path under discImagePrefix_, if it is one.
+    std::optional<std::string_view> pathOnImage(const std::filesystem::path& path) const;
+    bool findOnImage(const std::filesystem::path& imagePath);
     // Asks the memory guard; a refusal is remembered for loadResourceFile.
     bool allowBuffer(uint64_t bytes);
     bool readTable(const DataFile& file, std::optional<FileStamp>& stamp, std::vector<uint8_t>& body);
@@ -164,6 +190,13 @@ class DataFiles {
     std::string discMarker_{kDefaultDiscMarker};
     std::vector<DiscSearchRoot> discRoots_;
     std::string discDataFolder_;
+    std::shared_ptr<DiscImage> discImage_; // when discDataFolder_ is on an image
+    std::string discImagePrefix_;          // the image's path and '/'
+    std::shared_ptr<DiscImage> openedImage_; // kept between searches while unchanged
+    std::string openedImagePath_;
+    std::optional<FileStamp> openedImageStamp_;
+    std::string discDevice_; // the drive under a mounted disc folder
+    std::shared_ptr<DiscSectors> driveAudio_;
     LogFunction log_;
     std::string lastPath_;
     HostNameResolver resolver_;

@@ -68,6 +68,27 @@ std::string spellingForNewName(std::string_view cp932Component) {
     return utf8 ? *utf8 : std::string(cp932Component);
 }
 
+std::optional<size_t> matchNameComponent(const std::vector<std::string>& sortedNames,
+                                         std::string_view raw) {
+    auto at = [&](std::string_view exact) -> std::optional<size_t> {
+        auto it = std::lower_bound(sortedNames.begin(), sortedNames.end(), exact);
+        if (it != sortedNames.end() && *it == exact) return static_cast<size_t>(it - sortedNames.begin());
+        return std::nullopt;
+    };
+    if (auto i = at(raw)) return i;
+    auto utf8 = utf8Spelling(raw);
+    if (utf8) {
+        if (auto i = at(*utf8)) return i;
+    }
+    const std::string rawFolded = foldCp932Case(raw);
+    const std::string utf8Folded = utf8 ? foldAsciiCase(*utf8) : std::string();
+    for (size_t i = 0; i < sortedNames.size(); ++i) {
+        const std::string& entry = sortedNames[i];
+        if (foldCp932Case(entry) == rawFolded || (utf8 && foldAsciiCase(entry) == utf8Folded)) return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> HostNameResolver::resolve(const std::filesystem::path& root,
                                                                std::string_view name,
                                                                const LogFunction& log) {

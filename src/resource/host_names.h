@@ -58,6 +58,12 @@ class HostNameResolver {
     std::set<std::string> reportedChoices_;
 };
 
+// The entry of a folder listing (sorted by bytes) that one cp932 name component
+// means, by the resolver's rules: written as is, as UTF-8, then in any case (the lowest
+// in byte order of several).  For listings that are not host folders (a disc image).
+std::optional<size_t> matchNameComponent(const std::vector<std::string>& sortedNames,
+                                         std::string_view raw);
+
 // A host file name as cp932 for the error log: UTF-8 names are converted, anything else
 // is taken as the cp932 bytes it already is.
 std::string hostNameForLog(std::string_view hostName);

@@ -1,5 +1,6 @@
 #include "sound/sound_state.h"
 
+#include "sound/disc_track_decoder.h"
 #include "vm/data_files.h"
 
 #include <filesystem>
@@ -8,8 +9,6 @@
 
 namespace zelk::sound {
 namespace {
-
-namespace fs = std::filesystem;
 
 void pump(Runtime& rt) {
     rt.platform.ui->pumpMessages();
@@ -24,17 +23,30 @@ void cdPlayTrack(Runtime& rt, int32_t track) {
         s.cdSource.reset();
     }
     // Positions carry the track number in one byte.
-    auto it = s.cdFiles.tracks.find(track & 0xFF);
-    if (it == s.cdFiles.tracks.end()) return; // no such track: nothing plays
-    std::ifstream in(it->second.path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    std::string error;
-    auto decoder = openTrack(std::move(bytes), it->second.format, error);
-    if (!decoder) {
-        std::fprintf(stderr, "zelk: cannot play CD track %s: %s\n",
-                     it->second.path.string().c_str(), error.c_str());
-        return;
+    const int number = track & 0xFF;
+    std::unique_ptr<TrackDecoder> decoder;
+    auto it = s.cdFiles.tracks.find(number);
+    if (it != s.cdFiles.tracks.end()) {
+        // A track file wins over the disc's own audio.
+        std::ifstream in(it->second.path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        std::string error;
+        decoder = openTrack(std::move(bytes), it->second.format, error);
+        if (!decoder) {
+            std::fprintf(stderr, "zelk: cannot play CD track %s: %s\n",
+                         it->second.path.string().c_str(), error.c_str());
+            return;
+        }
+    } else if (s.cdDisc) {
+        // From the start of the track to the start of the next one, or for the last
+        // track to the end of the disc.  A data track does not play.
+        const resource::DiscToc& toc = s.cdDisc->toc();
+        const resource::DiscTrack* t = toc.find(number);
+        if (!t || !t->audio) return;
+        decoder = std::make_unique<DiscTrackDecoder>(s.cdDisc, t->start, toc.endOf(number));
+    } else {
+        return; // no such track: nothing plays
     }
     s.cdSource = std::make_shared<CdTrackSource>(std::move(decoder));
     s.mixer.addSource(s.cdSource, MixerLine::Cd);
@@ -43,16 +55,17 @@ void cdPlayTrack(Runtime& rt, int32_t track) {
 void cdPlay(Runtime& rt, int32_t loop, int32_t track) {
     SoundState& s = soundState(rt);
     if (!rt.resource) return;
-    const std::string& disc = dataFiles(rt).discDataFolder();
-    if (disc.empty()) return; // CD audio plays only from the game's disc
+    resource::DataFiles& files = dataFiles(rt);
+    if (files.discDataFolder().empty()) return; // CD audio plays only from the game's disc
     if (!openSoundDevice(s)) return;
-    // The disc's root holds the game folder hoza_mel/.
-    const fs::path root = fs::path(disc).parent_path().parent_path();
     // A second request while a track plays replaces it.
     if (!s.cdDevice) s.cdDevice = s.nextDeviceId++;
-    s.cdFiles = findCdTracks(root);
+    // Track files beside the disc, and the disc's own audio when it is an image or sits
+    // in a drive; the track count is the highest of the disc and the track files.
+    s.cdFiles = findCdTracks(files.discTrackFolder());
+    s.cdDisc = files.discAudio();
     s.cdTrack = track;
-    s.cdTrackCount = s.cdFiles.count();
+    s.cdTrackCount = std::max(s.cdDisc ? s.cdDisc->toc().lastTrack() : 0, s.cdFiles.count());
     cdPlayTrack(rt, track);
     pump(rt);
     s.cdLoopTrack = loop != 0 ? track : -1;

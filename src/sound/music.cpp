@@ -31,7 +31,15 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 // Opens the "sequencer": the file must be a Standard MIDI file, and the synthesizer
 // needs its sound font and the sound device.
 bool openSequencer(SoundState& s, const std::string& path) {
-    if (!readWholeFile(path, s.musicBytes) || s.musicBytes.size() < 14 ||
+    // The file may lie inside the disc image, which only the data-file lookup reads.
+    bool read = false;
+    if (s.rt.resource) {
+        resource::DataFile file = dataFiles(s.rt).openResolved(path);
+        read = file && file.readAll(s.musicBytes);
+    } else {
+        read = readWholeFile(path, s.musicBytes);
+    }
+    if (!read || s.musicBytes.size() < 14 ||
         std::string(s.musicBytes.begin(), s.musicBytes.begin() + 4) != "MThd")
         return false;
     if (!s.midi) s.midi = std::make_shared<MidiRenderer>();
@@ -75,7 +83,7 @@ void midiPlay(Runtime& rt, int32_t loop, std::string_view nameCp932) {
     std::optional<fs::path> path;
     if (rt.resource) path = dataFiles(rt).resolveDataFile(file);
     std::error_code ec;
-    if (!path || !fs::is_regular_file(*path, ec)) return;
+    if (!path || !dataFiles(rt).openResolved(*path)) return;
     s.musicRequest = 0;
     startMidi(rt, fs::absolute(*path, ec).string(), loop);
     s.musicRequest = static_cast<int32_t>(static_cast<uint32_t>(loop) + 1u);

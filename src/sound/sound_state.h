@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/audio.h"
+#include "resource/disc_sectors.h"
 #include "sound/cd_tracks.h"
 #include "sound/midi_renderer.h"
 #include "sound/mixer.h"
@@ -87,6 +88,7 @@ struct SoundState : SubsystemState {
     int32_t cdTrack = 0, cdTrackCount = 0;
     int32_t cdLoopTrack = -1;
     CdTrackFiles cdFiles;
+    std::shared_ptr<resource::DiscSectors> cdDisc; // the disc's audio when it has sectors
     std::shared_ptr<CdTrackSource> cdSource;
 
     int32_t nextDeviceId = 1;
