@@ -25,7 +25,8 @@ std::vector<std::string> libraryVersionLines() {
         lines.push_back(std::move(line));
     for (std::string& line : sound::soundLibraryVersions())
         lines.push_back(std::move(line));
-    lines.push_back(movie::movieLibraryVersion());
+    for (std::string& line : movie::movieLibraryVersions())
+        lines.push_back(std::move(line));
     return lines;
 }
 

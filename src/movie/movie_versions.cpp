@@ -17,11 +17,13 @@ std::string dotted(unsigned version) {
 
 } // namespace
 
-std::string movieLibraryVersion() {
-    const char* release = av_version_info();
-    return std::string("FFmpeg ") + (release ? release : "?") + " (libavformat " +
-           dotted(avformat_version()) + ", libavcodec " + dotted(avcodec_version()) +
-           "; built with libavcodec " + dotted(LIBAVCODEC_VERSION_INT) + ")";
+std::vector<std::string> movieLibraryVersions() {
+    return {
+        "libavformat " + dotted(avformat_version()) + " (built with " +
+            dotted(LIBAVFORMAT_VERSION_INT) + ")",
+        "libavcodec " + dotted(avcodec_version()) + " (built with " +
+            dotted(LIBAVCODEC_VERSION_INT) + ")",
+    };
 }
 
 } // namespace zelk::movie

@@ -1,10 +1,11 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zelk::movie {
 
-// One line for FFmpeg: its release and the libavformat and libavcodec versions linked
-// at run time, and the libavcodec version built with, as zelk --version prints them.
-std::string movieLibraryVersion();
+// One line each for FFmpeg's libavformat and libavcodec: the version linked at run time
+// and the one built with, as zelk --version prints them.
+std::vector<std::string> movieLibraryVersions();
 
 } // namespace zelk::movie

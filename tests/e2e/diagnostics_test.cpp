@@ -30,7 +30,8 @@ TEST(Diagnostics, VersionNamesZelkAndEachLibrary) {
     }
     EXPECT_EQ(libraries,
               (std::vector<std::string>{"SDL2", "libpng", "FreeType", "fontconfig", "HarfBuzz",
-                                        "libvorbis", "FLAC", "FluidSynth", "libsamplerate"}));
+                                        "libvorbis", "FLAC", "FluidSynth", "libsamplerate",
+                                        "libavformat", "libavcodec"}));
 
     auto tool = runCommand(shellQuote(zelk::test::zelkTool()) + " --version");
     EXPECT_EQ(tool.exitCode, 0);
