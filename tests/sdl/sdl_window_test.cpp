@@ -117,6 +117,38 @@ TEST_F(RealWindow, PresentedBoxesShowPixelExactAtEveryScale) {
     }
 }
 
+// The movie layer covers the game screen at its rectangle (client coordinates in game
+// pixels), enlarged with the window's scale, across later presents, until it is hidden.
+TEST_F(RealWindow, TheMovieLayerCoversItsRectangleAtEveryScaleUntilHidden) {
+    constexpr int kW = 40, kH = 30, kMovieX = 7, kMovieY = 5, kMovieW = 12, kMovieH = 9;
+    std::vector<uint32_t> movie(static_cast<size_t>(kMovieW * kMovieH));
+    for (int y = 0; y < kMovieH; ++y)
+        for (int x = 0; x < kMovieW; ++x)
+            movie[static_cast<size_t>(y * kMovieW + x)] = colour(x, y, 9); // top row first
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        auto platform = open(scale);
+        ASSERT_TRUE(platform);
+        SdlWindow& window = platform->window();
+        ASSERT_TRUE(window.openMainWindow("t", kW, kH));
+        ASSERT_TRUE(window.setScreenSize(kW, kH));
+        const auto first = screenImage(kW, kH, 1);
+        window.present(first.data(), kW, kH, 0, 0, kW - 1, kH - 1);
+        window.showMovie(movie.data(), kMovieX, kMovieY, kMovieW, kMovieH);
+        // A later present of the whole screen leaves the movie on top.
+        const auto second = screenImage(kW, kH, 2);
+        window.present(second.data(), kW, kH, 0, 0, kW - 1, kH - 1);
+        expectClientArea(window, kW, kH, scale, 0, 0, kW * scale, kH * scale, [](int x, int y) {
+            const bool inMovie = x >= kMovieX && x < kMovieX + kMovieW && y >= kMovieY &&
+                                 y < kMovieY + kMovieH;
+            return inMovie ? colour(x - kMovieX, y - kMovieY, 9) : colour(x, y, 2);
+        });
+        window.hideMovie();
+        expectClientArea(window, kW, kH, scale, 0, 0, kW * scale, kH * scale,
+                         [](int x, int y) { return colour(x, y, 2); });
+    }
+}
+
 TEST_F(RealWindow, FullScreenShowsTheGameScreenCentredAtTheLargestScaleThatFits) {
     // Mesa's GL under Xvfb reads back undefined pixels from a full-screen window; the
     // software renderer shows what the window holds.
