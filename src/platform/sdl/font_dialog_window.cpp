@@ -3,7 +3,6 @@
 #include "platform/text_codec.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace zelk::platform::sdl {
 namespace {
@@ -62,13 +61,7 @@ Uint32 eventWindowId(const SDL_Event& e) {
 
 FontDialogWindow::FontDialogWindow(SDL_Window* owner, const FontDialogRequest& request)
     : owner_(owner), request_(request), view_(request),
-      picture_(static_cast<size_t>(FontDialogView::kWidth) * FontDialogView::kHeight, 0) {}
-
-FontDialogWindow::~FontDialogWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-}
+      surface_(FontDialogView::kWidth, FontDialogView::kHeight) {}
 
 bool FontDialogWindow::open() {
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -79,17 +72,8 @@ bool FontDialogWindow::open() {
         x = ox + (ow - FontDialogView::kWidth) / 2;
         y = oy + (oh - FontDialogView::kHeight) / 2;
     }
-    const std::string caption = cp932ToUtf8(request_.caption);
-    window_ = SDL_CreateWindow(caption.c_str(), x, y, FontDialogView::kWidth,
-                               FontDialogView::kHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
-    if (!window_) return false;
-    if (owner_) SDL_SetWindowModalFor(window_, owner_);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 FontDialogView::kWidth, FontDialogView::kHeight);
-    if (!texture_) return false;
-    SDL_RaiseWindow(window_);
+    if (!surface_.open(cp932ToUtf8(request_.caption), x, y, SDL_WINDOW_SKIP_TASKBAR, owner_))
+        return false;
     redraw();
     return true;
 }
@@ -100,13 +84,7 @@ bool FontDialogWindow::owns(const SDL_Event& event) const {
 }
 
 void FontDialogWindow::redraw() {
-    ArgbPicture picture{picture_.data(), FontDialogView::kWidth, FontDialogView::kHeight,
-                        FontDialogView::kWidth};
-    view_.draw(picture);
-    SDL_UpdateTexture(texture_, nullptr, picture_.data(), FontDialogView::kWidth * 4);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    surface_.show([this](ArgbPicture& picture) { view_.draw(picture); });
 }
 
 FontDialogView::Outcome FontDialogWindow::handle(const SDL_Event& event) {
@@ -143,19 +121,6 @@ FontDialogView::Outcome FontDialogWindow::handle(const SDL_Event& event) {
     }
     if (changed && outcome == Outcome::Open) redraw();
     return outcome;
-}
-
-bool FontDialogWindow::readPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           pixels.data(), width * 4) == 0;
-    SDL_RenderPresent(renderer_);
-    for (uint32_t& p : pixels)
-        p &= 0x00FFFFFFu;
-    return read;
 }
 
 FontDialogAnswer runFontDialog(SDL_Window* owner, const FontDialogRequest& request,

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/font_dialog.h"
+#include "platform/sdl/dialog_surface.h"
 #include "platform/sdl/font_dialog_view.h"
 
 #include <SDL.h>
@@ -14,13 +15,10 @@ namespace zelk::platform::sdl {
 class FontDialogWindow {
   public:
     FontDialogWindow(SDL_Window* owner, const FontDialogRequest& request);
-    ~FontDialogWindow();
-    FontDialogWindow(const FontDialogWindow&) = delete;
-    FontDialogWindow& operator=(const FontDialogWindow&) = delete;
 
     // Opens and shows the window; false when SDL cannot.
     bool open();
-    Uint32 windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+    Uint32 windowId() const { return surface_.windowId(); }
     // True for events of the dialog's window, and for input made up by a script or a
     // test (window id 0).
     bool owns(const SDL_Event& event) const;
@@ -31,7 +29,9 @@ class FontDialogWindow {
 
     const FontDialogView& view() const { return view_; }
     // The window's picture as shown, 0x00RRGGBB, top row first.
-    bool readPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    bool readPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+        return surface_.readPixels(pixels, width, height);
+    }
 
   private:
     void redraw();
@@ -39,10 +39,7 @@ class FontDialogWindow {
     SDL_Window* owner_;
     const FontDialogRequest& request_;
     FontDialogView view_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint32_t> picture_;
+    DialogSurface surface_;
     std::function<void()> pointerMoved_;
 };
 

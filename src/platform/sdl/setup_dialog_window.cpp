@@ -40,36 +40,17 @@ SetupDialogView::Key keyOf(const SDL_Keysym& key) {
 
 SetupDialogWindow::SetupDialogWindow(const SetupDialogRequest& request)
     : view_(request), captionUtf8_(cp932ToUtf8(request.caption)),
-      picture_(static_cast<size_t>(SetupDialogView::kWidth) * SetupDialogView::kHeight, 0) {}
-
-SetupDialogWindow::~SetupDialogWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-}
+      surface_(SetupDialogView::kWidth, SetupDialogView::kHeight) {}
 
 bool SetupDialogWindow::open() {
-    window_ = SDL_CreateWindow(captionUtf8_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               SetupDialogView::kWidth, SetupDialogView::kHeight, SDL_WINDOW_SHOWN);
-    if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 SetupDialogView::kWidth, SetupDialogView::kHeight);
-    if (!texture_) return false;
-    SDL_RaiseWindow(window_);
+    if (!surface_.open(captionUtf8_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, nullptr))
+        return false;
     redraw();
     return true;
 }
 
 void SetupDialogWindow::redraw() {
-    ArgbPicture picture{picture_.data(), SetupDialogView::kWidth, SetupDialogView::kHeight,
-                        SetupDialogView::kWidth};
-    view_.draw(picture);
-    SDL_UpdateTexture(texture_, nullptr, picture_.data(), SetupDialogView::kWidth * 4);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    surface_.show([this](ArgbPicture& picture) { view_.draw(picture); });
 }
 
 SetupDialogView::Outcome SetupDialogWindow::handle(const SDL_Event& event) {
@@ -107,19 +88,6 @@ SetupDialogView::Outcome SetupDialogWindow::handle(const SDL_Event& event) {
     }
     if (changed && outcome == Outcome::Open) redraw();
     return outcome;
-}
-
-bool SetupDialogWindow::readPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           pixels.data(), width * 4) == 0;
-    SDL_RenderPresent(renderer_);
-    for (uint32_t& p : pixels)
-        p &= 0x00FFFFFFu;
-    return read;
 }
 
 SetupDialogAnswer runSetupDialog(const SetupDialogRequest& request,

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sdl/dialog_surface.h"
 #include "platform/sdl/setup_dialog_view.h"
 #include "platform/setup_dialog.h"
 
@@ -15,13 +16,10 @@ namespace zelk::platform::sdl {
 class SetupDialogWindow {
   public:
     explicit SetupDialogWindow(const SetupDialogRequest& request);
-    ~SetupDialogWindow();
-    SetupDialogWindow(const SetupDialogWindow&) = delete;
-    SetupDialogWindow& operator=(const SetupDialogWindow&) = delete;
 
     // Opens and shows the window; false when SDL cannot.
     bool open();
-    Uint32 windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+    Uint32 windowId() const { return surface_.windowId(); }
     // Handles one event: keys, the left mouse button, the close box (quit), exposes;
     // the system's request to end the program also quits.  `pointerMoved` is told
     // about mouse movement over the dialog.
@@ -30,17 +28,16 @@ class SetupDialogWindow {
 
     const SetupDialogView& view() const { return view_; }
     // The window's picture as shown, 0x00RRGGBB, top row first.
-    bool readPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    bool readPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+        return surface_.readPixels(pixels, width, height);
+    }
 
   private:
     void redraw();
 
     SetupDialogView view_;
     std::string captionUtf8_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<uint32_t> picture_;
+    DialogSurface surface_;
     std::function<void()> pointerMoved_;
 };
 
