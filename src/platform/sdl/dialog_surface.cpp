@@ -14,8 +14,8 @@ DialogSurface::~DialogSurface() {
 
 bool DialogSurface::open(const std::string& captionUtf8, int x, int y, Uint32 flags,
                          SDL_Window* owner) {
-    window_ = SDL_CreateWindow(captionUtf8.c_str(), x, y, width_, height_,
-                               SDL_WINDOW_SHOWN | flags);
+    window_ =
+        SDL_CreateWindow(captionUtf8.c_str(), x, y, width_, height_, SDL_WINDOW_SHOWN | flags);
     if (!window_) return false;
     if (owner) SDL_SetWindowModalFor(window_, owner);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
