@@ -3,9 +3,10 @@
 // small 32-bit and a small 8-bit frame, at a position and in a drawing mode taken from
 // the input's length.
 //
-// Headers asking for more than 2^16 pixels are skipped: the decoder refuses only
-// pictures above 2^28 pixels, and zero-filling such buffers on every run would stall
-// the fuzzer without reaching any further code.
+// Headers asking for more than 64 x 64 pixels (in any shape) are skipped: the decoder
+// refuses only pictures above 2^28 pixels, and zero-filling large buffers three times
+// a run costs far more than the decoding, without reaching any further code (every
+// neighbour and copy vector already reaches past the edges of pictures this size).
 #include "gfx/compressed_picture.h"
 #include "gfx/fd_format.h"
 #include "platform/clock.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int64_t kMaxFuzzedPixels = int64_t(1) << 16;
+constexpr int64_t kMaxFuzzedPixels = 64 * 64;
 
 zelk::gfx::Frame smallFrame(int32_t depth) {
     zelk::gfx::Frame f;

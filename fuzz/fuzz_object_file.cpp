@@ -1,6 +1,11 @@
 // Arbitrary bytes as an object file: run as the start-up script (and as every script it
 // chains to or spawns) for a bounded number of scheduler passes.  Faults must end as
 // script errors; nothing may crash, hang or touch memory it does not own.
+//
+// The bounds keep a run short (a script that never waits would otherwise run
+// thousands of commands, each growing the value pool): 12 passes of at most 250
+// commands, 100 ms apart so that waits of a second end within the run, and a memory
+// budget of 16 MiB, which scripts that hoard reach quickly.
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/builtins.h"
@@ -18,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HeadlessUi ui(nullptr);
     platform::HeadlessInput input;
     Runtime rt(platform::Platform{&clock, &ui, &input});
-    // Far below the sanitizers' own limits: scripts that hoard memory end as script
-    // errors quickly.
-    rt.memory.setLimit(uint64_t(64) << 20);
+    rt.memory.setLimit(uint64_t(16) << 20);
     registerStatements(rt.commands);
     registerBuiltinFunctions(rt.commands);
     registerSystemCommands(rt.commands);
@@ -31,10 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     ScriptTask* task0 = createTask(rt, 0);
     if (!loadScript(rt, *task0, "autoexec")) return 0;
-    for (int pass = 0; pass < 40 && rt.tasks[0] && rt.quitFlag == 0; ++pass) {
-        clock.advance(17);
-        // A script that never waits would keep one pass going for ever: bound it.
-        if (!scheduleTasks(rt, rt.nowMs(), nullptr, 2000)) break;
+    for (int pass = 0; pass < 12 && rt.tasks[0] && rt.quitFlag == 0; ++pass) {
+        clock.advance(100);
+        if (!scheduleTasks(rt, rt.nowMs(), nullptr, 250)) break;
     }
     rt.shutdown();
     return 0;
