@@ -1,12 +1,12 @@
 // libFuzzer target: arbitrary bytes as an FE picture.  The bytes are decoded on their
 // own (with the header's first two bytes set to "FE") and drawn with decodeFe into a
-// small 32-bit and a small 8-bit frame, at a position and in a drawing mode taken from
-// the input's length.
+// small frame, 32-bit or 8-bit, at a position and in a drawing mode, all three taken
+// from the input's length.
 //
 // Headers asking for more than 64 x 64 pixels (in any shape) are skipped: the decoder
-// refuses only pictures above 2^28 pixels, and zero-filling large buffers three times
-// a run costs far more than the decoding, without reaching any further code (every
-// neighbour and copy vector already reaches past the edges of pictures this size).
+// refuses only pictures above 2^28 pixels, and zero-filling large buffers twice a run
+// costs far more than the decoding without reaching any further code (neighbours and
+// copy vectors reach past the edges of a picture of this size as of a larger one).
 #include "gfx/compressed_picture.h"
 #include "gfx/fd_format.h"
 #include "platform/clock.h"
@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t modes[][2] = {{0, 0}, {255, 255}, {0, 1}};
     const int32_t* mode = modes[size % 3];
     int32_t x = static_cast<int32_t>(size % 11) - 5, y = static_cast<int32_t>(size % 7) - 3;
-    for (int32_t depth : {32, 8}) {
-        gfx::Frame frame = smallFrame(depth);
-        gfx::decodeFe(rt, frame, x, y, data, size, mode[0], mode[1]);
-    }
+    gfx::Frame frame = smallFrame((size / 3) % 2 ? 8 : 32);
+    gfx::decodeFe(rt, frame, x, y, data, size, mode[0], mode[1]);
     return 0;
 }
