@@ -4,7 +4,9 @@
 # with its dictionary.  Then, per target:
 #   - the corpus is minimised: libFuzzer's merge keeps, smallest first, the inputs that
 #     reach coverage the seeds do not, out of the old corpus and everything the run
-#     found; fuzz/corpus/<target>/ is replaced by them;
+#     found; fuzz/corpus/<target>/ is replaced by them.  When they come to more than
+#     FUZZ_CORPUS_BYTES (256 KiB), the merge is made again with inputs cut to half the
+#     length (from 64 KiB down to 1 KiB at most) until they fit;
 #   - each crashing, leaking, hanging or memory-hungry input is kept in
 #     fuzz/regressions/<target>/ (scripts/run-fuzzers.sh replays them), and fuzzing goes
 #     on for the rest of the target's time (after at most 3 such finds it stops);
@@ -13,6 +15,7 @@
 #
 #   scripts/fuzz-deep.sh HOURS [DIR]       e.g. nice scripts/fuzz-deep.sh 8
 #   FUZZ_TARGETS="fuzz_fd fuzz_fe"          only these targets
+#   scripts/fuzz-deep.sh 0                  only minimise the corpora again
 # Exits non-zero when any target found a fault.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +34,8 @@ else
 fi
 [ -n "$targets" ] || { echo "no fuzz targets in $dir" >&2; exit 1; }
 count=$(echo "$targets" | wc -l)
-share=$(awk -v h="$hours" -v n="$count" 'BEGIN { s = int(h * 3600 / n); print (s < 1 ? 1 : s) }')
+share=$(awk -v h="$hours" -v n="$count" 'BEGIN { s = int(h * 3600 / n); print (s < 1 && h > 0 ? 1 : s) }')
+budget=${FUZZ_CORPUS_BYTES:-262144}
 echo "fuzzing $count targets for ${share}s each"
 
 work=$(mktemp -d)
@@ -48,7 +52,7 @@ for target in $targets; do
     dict=
     [ -f "$root/fuzz/dict/$name.dict" ] && dict=-dict=$root/fuzz/dict/$name.dict
     rm -rf "$work"/*
-    mkdir -p "$work/found" "$work/artifacts" "$work/merged" "$corpus"
+    mkdir -p "$work/found" "$work/artifacts" "$work/old" "$corpus"
     inputs=$corpus
     [ -d "$seeds" ] && inputs="$inputs $seeds"
     [ -d "$regressions" ] && inputs="$inputs $regressions"
@@ -74,16 +78,32 @@ for target in $targets; do
         done
     done
 
-    # Minimised corpus: the seeds go in first, so only inputs adding to them are kept.
-    [ -d "$seeds" ] && cp "$seeds"/* "$work/merged/"
-    ls "$work/merged" >"$work/seed-names"
-    # shellcheck disable=SC2086
-    "$target" -merge=1 $options "$work/merged" "$corpus" "$work/found" >"$work/merge.log" 2>&1 ||
-        { echo "$name: merge failed"; tail -20 "$work/merge.log"; faults=$((faults + 1)); continue; }
-    while read -r s; do rm -f "$work/merged/$s"; done <"$work/seed-names"
-    rm -rf "$corpus"
-    mkdir -p "$corpus"
-    if ls "$work/merged" | grep -q .; then mv "$work/merged"/* "$corpus/"; fi
+    # Minimised corpus: the seeds go in first, so only inputs adding to them are kept;
+    # inputs are cut shorter until the corpus fits its budget.
+    cp -r "$corpus/." "$work/old"
+    length=65536
+    while :; do
+        rm -rf "$work/merged"
+        mkdir "$work/merged"
+        [ -d "$seeds" ] && cp "$seeds"/* "$work/merged/"
+        ls "$work/merged" >"$work/seed-names"
+        # shellcheck disable=SC2086
+        "$target" -merge=1 -max_len=$length $options "$work/merged" "$work/old" "$work/found" \
+            >"$work/merge.log" 2>&1 || break
+        while read -r s; do rm -f "$work/merged/$s"; done <"$work/seed-names"
+        bytes=$(cat "$work/merged"/* 2>/dev/null | wc -c)
+        [ "$bytes" -gt "$budget" ] && [ "$length" -gt 1024 ] || break
+        length=$((length / 2))
+    done
+    if grep -q "MERGE-OUTER: [0-9]* new files" "$work/merge.log"; then
+        rm -rf "$corpus"
+        mkdir -p "$corpus"
+        if ls "$work/merged" | grep -q .; then mv "$work/merged"/* "$corpus/"; fi
+    else
+        echo "$name: merge failed, corpus left as it was"
+        tail -20 "$work/merge.log"
+        faults=$((faults + 1))
+    fi
 
     # Coverage of what the corpus and seeds reach together.
     # shellcheck disable=SC2086
@@ -91,7 +111,7 @@ for target in $targets; do
     cov=$(sed -n 's/.*INITED cov: \([0-9]*\) ft: \([0-9]*\).*/\1 edges, \2 features/p' "$work/cov.log" | tail -1)
     files=$(ls "$corpus" | wc -l)
     bytes=$(cat "$corpus"/* 2>/dev/null | wc -c)
-    echo "$name: $runs runs in ${spent}s ($((runs / (spent > 0 ? spent : 1)))/s), coverage ${cov:-unknown}, corpus $files files, $bytes bytes"
+    echo "$name: $runs runs in ${spent}s ($((runs / (spent > 0 ? spent : 1)))/s), coverage ${cov:-unknown}, corpus $files files, $bytes bytes (inputs up to $length)"
 done
 
 echo "corpora: $(du -sh "$root/fuzz/corpus" | cut -f1) in fuzz/corpus"
