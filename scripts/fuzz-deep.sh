@@ -114,5 +114,5 @@ for target in $targets; do
     echo "$name: $runs runs in ${spent}s ($((runs / (spent > 0 ? spent : 1)))/s), coverage ${cov:-unknown}, corpus $files files, $bytes bytes (inputs up to $length)"
 done
 
-echo "corpora: $(du -sh "$root/fuzz/corpus" | cut -f1) in fuzz/corpus"
+echo "corpora: $(du -sh --apparent-size "$root/fuzz/corpus" | cut -f1) in fuzz/corpus"
 [ "$faults" -eq 0 ] || { echo "$faults faults kept in fuzz/regressions" >&2; exit 1; }
