@@ -6,9 +6,9 @@
 // procedural stand-in when ImageMagick is missing) and a flat-colour drawing of the
 // same size.  The counters give each file's size in bytes.
 
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
-#include "gfx/picture_encoder.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
+#include "picture/picture_encoder.h"
 
 #include <benchmark/benchmark.h>
 

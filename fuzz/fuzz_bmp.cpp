@@ -4,8 +4,8 @@
 //
 // Input layout: byte 0 chooses the frame (depth 8, 32 or 24 and its size), bytes 1-2
 // the position, byte 3 m1 and m2; the rest is the file.
-#include "gfx/bmp_decoder.h"
-#include "gfx/picture_file.h"
+#include "picture/bmp_decoder.h"
+#include "picture/picture_file.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"

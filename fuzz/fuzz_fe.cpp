@@ -6,8 +6,8 @@
 // Headers asking for more than 2^16 pixels are skipped: the decoder refuses only
 // pictures above 2^28 pixels, and zero-filling such buffers on every run would stall
 // the fuzzer without reaching any further code.
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 

@@ -12,10 +12,10 @@
 //       Prints the format, size and depth and whether the stream is whole.
 #include "tool_registry.h"
 
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
-#include "gfx/picture_encoder.h"
-#include "gfx/png_file.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
+#include "picture/picture_encoder.h"
+#include "picture/png_file.h"
 
 #include <algorithm>
 #include <cctype>

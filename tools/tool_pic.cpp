@@ -14,12 +14,12 @@
 //                  colours only (depth 24).
 #include "tool_registry.h"
 
-#include "gfx/bmp_decoder.h"
-#include "gfx/bmp_encoder.h"
-#include "gfx/compressed_picture.h"
-#include "gfx/picture_encoder.h"
-#include "gfx/picture_file.h"
-#include "gfx/png_file.h"
+#include "picture/bmp_decoder.h"
+#include "picture/bmp_encoder.h"
+#include "picture/compressed_picture.h"
+#include "picture/picture_encoder.h"
+#include "picture/picture_file.h"
+#include "picture/png_file.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"

@@ -1,6 +1,6 @@
 #include "tool_registry.h"
 
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 
 #include <algorithm>
 #include <cstdio>

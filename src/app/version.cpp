@@ -1,7 +1,7 @@
 #include "app/version.h"
 
-#include "gfx/png_file.h"
 #include "movie/movie_versions.h"
+#include "picture/png_file.h"
 #include "sound/sound_versions.h"
 #include "text/font_versions.h"
 

@@ -1,5 +1,5 @@
 // The demo game, played headless on the virtual clock.
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A game that plays a movie, run by the zelk executable headless under the virtual
 // clock: the screenshot shows the movie's frame of that moment at its rectangle, and
 // the screenshot and the sound capture are the same on every run.
-#include "gfx/png_file.h"
 #include "movie/movie_run.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 #include "support/sound_fixtures.h"
 

@@ -1,7 +1,7 @@
 // The zelk executable with its window under Xvfb: the picture it shows and its
 // screenshot equal a run without window, input replayed from an event script reaches
 // the game, and without a display the run falls back to no window.
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 #include "xvfb_display.h"
 
