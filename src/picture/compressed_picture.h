@@ -1,24 +1,15 @@
 #pragma once
-#include "gfx/frame/frame.h"
-#include "vm/runtime.h"
+#include "picture/fd_format.h"
+#include "picture/image.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
-// Decoders of the FD and FE compressed pictures: decode the picture and draw it into
-// the frame with its top-left corner at (x, y), clipped to the frame; m1 and m2 choose
-// the drawing mode as bmpload passes them.  They never read or write out of bounds,
-// whatever the bytes.
-void decodeFd(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes, size_t size,
-              int32_t m1, int32_t m2);
-void decodeFe(Runtime& rt, Frame& frame, int32_t x, int32_t y, const uint8_t* bytes, size_t size,
-              int32_t m1, int32_t m2);
-
-// Largest picture the decoders accept (width * height); larger ones draw nothing.
-constexpr int64_t kMaxCompressedPicturePixels = kMaxFramePixels;
+// Largest picture the decoders accept (width * height); larger ones decode to nothing.
+constexpr int64_t kMaxCompressedPicturePixels = kMaxPicturePixels;
 
 // Decode the bit stream (the bytes after the 16-byte header) of a picture into
 // `buffer`, which holds width * height + 16 zeroed pixels in storage order: index 0 is
@@ -30,6 +21,19 @@ bool decodePictureFd(int32_t width, int32_t height, int32_t depth, const uint8_t
                      size_t size, uint32_t* buffer);
 bool decodePictureFe(int32_t width, int32_t height, int32_t depth, const uint8_t* stream,
                      size_t size, uint32_t* buffer);
+using PictureStreamDecoder = bool (*)(int32_t, int32_t, int32_t, const uint8_t*, size_t, uint32_t*);
+
+// Whether the decoders take a picture of the header's size.
+inline bool pictureFits(const PictureHeader& h) {
+    return static_cast<int64_t>(h.width) * h.height <= kMaxCompressedPicturePixels;
+}
+
+// Decodes the whole file (header `h` read from it) with `decoder` into `buffer`:
+// width * height pixels in storage order and the decoder's spare pixels after them,
+// zero where the stream ends early.  Returns what the decoder returns; `buffer` is left
+// empty when it cannot be allocated.
+bool decodeStoredPixels(const PictureHeader& h, const uint8_t* bytes, size_t size,
+                        PictureStreamDecoder decoder, std::vector<uint32_t>& buffer);
 
 // A decoded picture, for tools and tests.
 struct DecodedPicture {
@@ -46,4 +50,4 @@ struct DecodedPicture {
 // false, zero pixels after the damage).
 bool decodeCompressedPicture(const uint8_t* bytes, size_t size, DecodedPicture& out);
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 bool readAlphaPlane(PictureBitReader& in, uint32_t* pixels, int64_t count) {
     int64_t i = 0;
@@ -32,4 +32,4 @@ void writeAlphaPlane(PictureBitWriter& out, const uint32_t* pixels, int64_t coun
     }
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 class PictureBitWriter;
 
@@ -17,4 +17,4 @@ bool readAlphaPlane(PictureBitReader& in, uint32_t* pixels, int64_t count);
 // Writes the top bytes of the pixels as the alpha plane, in maximal runs.
 void writeAlphaPlane(PictureBitWriter& out, const uint32_t* pixels, int64_t count);
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

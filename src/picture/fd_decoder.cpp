@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 bool decodePictureFd(int32_t width, int32_t height, int32_t depth, const uint8_t* stream,
                      size_t size, uint32_t* out) {
@@ -65,4 +65,4 @@ bool decodePictureFd(int32_t width, int32_t height, int32_t depth, const uint8_t
     return true;
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -6,7 +6,7 @@
 // The FD picture format and what FE shares with it: the header, the neighbour tables,
 // copy vectors and predicted pixels.  docs/compressed-pictures.md describes the format.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // Header: "F", "D" or "E" (either case), depth (signed 8; 32 means an alpha plane
 // follows the colours), a byte nobody reads, width and height (unsigned 16, little
@@ -110,4 +110,4 @@ inline bool readsInside(int64_t lowest, int64_t highest, int64_t size) {
     return lowest >= 0 && highest < size;
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -5,7 +5,7 @@
 // The run loops that FD and FE share.  The caller has checked that every index read
 // lies inside the buffer.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // Copies `length` pixels one by one from `source` on to `at` on.  The source may
 // overlap the pixels being written (a source one pixel back repeats that pixel), so
@@ -32,4 +32,4 @@ inline void gradientRun(uint32_t* buffer, int64_t at, int64_t source, int64_t k,
         buffer[at + t] = buffer[at + t + k] + buffer[source + t] - buffer[source + t + k];
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -7,7 +7,7 @@
 // What FE adds to FD: a neighbourhood of 40 pixels, three kinds of prediction, short
 // gradient copies and a symbol order that adapts while the picture is decoded.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 constexpr int kFeNeighbourCount = 40;
 
@@ -90,4 +90,4 @@ class FeSymbolOrder {
     std::array<uint8_t, kFeSymbolCount> symbols_{};
 };
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

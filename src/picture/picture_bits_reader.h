@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // Reads the bit stream of the FD and FE pictures: bytes in order, bits within a byte
 // from the most significant down.
@@ -128,4 +128,4 @@ class PictureBitReader {
     int count_ = 0; // valid bits in the window
 };
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -1,6 +1,6 @@
 #include "picture/picture_bits_writer.h"
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 void PictureBitWriter::writeBits(uint32_t value, int k) {
     uint64_t bits = k == 32 ? value : value & ((uint32_t{1} << k) - 1);
@@ -28,4 +28,4 @@ std::vector<uint8_t> PictureBitWriter::finish() {
     return out;
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // Writes the bit stream of the FD and FE pictures (the counterpart of
 // PictureBitReader): bits from the most significant down, the last byte padded with
@@ -37,4 +37,4 @@ class PictureBitWriter {
     int pending_ = 0;          // 0-7 bits waiting for a whole byte
 };
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

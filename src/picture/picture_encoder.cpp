@@ -4,7 +4,7 @@
 #include "picture/fd_alpha_plane.h"
 #include "picture/picture_encoder_colours.h"
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::vector<uint8_t> encodeFe(const uint32_t* pixels, int32_t width, int32_t hei
     return encodePicture('E', encodeFeColours, pixels, width, height, withAlpha);
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

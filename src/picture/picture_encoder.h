@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // Lossless encoders of the FD and FE compressed pictures.
 //
@@ -17,4 +17,4 @@ std::vector<uint8_t> encodeFd(const uint32_t* pixels, int32_t width, int32_t hei
 std::vector<uint8_t> encodeFe(const uint32_t* pixels, int32_t width, int32_t height,
                               bool withAlpha);
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -1,6 +1,6 @@
 #include "picture/picture_encoder_common.h"
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 EncoderPicture makeEncoderPicture(const uint32_t* pixels, int32_t width, int32_t height) {
     EncoderPicture p;
@@ -103,4 +103,4 @@ void appendPictureHeader(std::vector<uint8_t>& out, char letter, int32_t depth, 
     out.insert(out.end(), header, header + kPictureHeaderSize);
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

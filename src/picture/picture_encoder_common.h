@@ -12,7 +12,7 @@
 // exactly the picture's colours there.  That lets every choice be judged on the
 // picture itself, without running a decoder alongside.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // The picture's colours in storage order (bottom row first), alpha byte cleared, with
 // the decoder's spare pixels after them.
@@ -94,4 +94,4 @@ class PairMatchFinder {
 void appendPictureHeader(std::vector<uint8_t>& out, char letter, int32_t depth, int32_t width,
                          int32_t height);
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -9,7 +9,7 @@
 // taken wherever it costs fewer bits than the single steps it replaces, looking one
 // pixel ahead in case a run starting there saves more.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 namespace {
 
@@ -158,4 +158,4 @@ void encodeFdColours(const EncoderPicture& picture, PictureBitWriter& out) {
     FdEncoder(picture, out).encode();
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

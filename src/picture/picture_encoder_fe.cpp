@@ -9,7 +9,7 @@
 // current symbol costs) against the copies that reproduce the pixel and those after
 // it, valuing the later pixels by an estimate of their own single steps.
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 namespace {
 
@@ -222,4 +222,4 @@ void encodeFeColours(const EncoderPicture& picture, PictureBitWriter& out) {
     FeEncoder(picture, out).encode();
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

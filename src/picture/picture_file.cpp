@@ -1,6 +1,6 @@
 #include "picture/picture_file.h"
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 uint32_t byteAt(const uint8_t* b, size_t size, size_t i) {
@@ -36,4 +36,4 @@ PictureSize pictureSize(const uint8_t* b, size_t size) {
             static_cast<int16_t>(le16(b, size, 28))};
 }
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 
 // The kinds of picture file bmpload tells apart by their first two bytes.
 enum class PictureKind { Bitmap, Fd, Fe, Other };
@@ -16,4 +16,4 @@ struct PictureSize {
 };
 PictureSize pictureSize(const uint8_t* bytes, size_t size);
 
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -2,7 +2,7 @@
 // flipped bits and odd headers.  Nothing may crash, and a cut file must give exactly
 // the pixels its bytes hold.
 
-#include "gfx/gfx_state.h"
+#include "gfx/draw/picture_draw.h"
 #include "picture/compressed_picture.h"
 #include "picture/compressed_picture_samples.h"
 #include "picture/fd_stream_builder.h"
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <random>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 using Encoder = std::vector<uint8_t> (*)(const uint32_t*, int32_t, int32_t, bool);
@@ -76,13 +76,13 @@ TEST_P(CompressedRobustness, AlphaPicturesCutShortStillDecode) {
 TEST_P(CompressedRobustness, RandomStreamsAndFlippedBitsNeverCrash) {
     std::mt19937 random(11);
     test::TestRuntime t;
-    attachGfx(t.rt);
-    Frame frame;
-    ASSERT_TRUE(allocateFrameStorage(frame, 32, 24, 32));
+    gfx::attachGfx(t.rt);
+    gfx::Frame frame;
+    ASSERT_TRUE(gfx::allocateFrameStorage(frame, 32, 24, 32));
     auto decodeBoth = [&](const std::vector<uint8_t>& file) {
         DecodedPicture d;
         decodeCompressedPicture(file.data(), file.size(), d);
-        auto draw = GetParam().letter == 'D' ? decodeFd : decodeFe;
+        auto draw = GetParam().letter == 'D' ? gfx::decodeFd : gfx::decodeFe;
         draw(t.rt, frame, static_cast<int32_t>(random() % 40) - 20,
              static_cast<int32_t>(random() % 30) - 15, file.data(), file.size(), 0, 1);
     };
@@ -134,4 +134,4 @@ INSTANTIATE_TEST_SUITE_P(Formats, CompressedRobustness, ::testing::ValuesIn(kFor
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace zelk::gfx
+} // namespace zelk::picture

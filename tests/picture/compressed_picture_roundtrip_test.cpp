@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 using test::SamplePicture;
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(Formats, CompressedRoundTrip, ::testing::ValuesIn(kForm
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 using test::bytesFromBits;
@@ -148,4 +148,4 @@ TEST(PictureBitWriter, ReaderGetsBackWhatWasWritten) {
 }
 
 } // namespace
-} // namespace zelk::gfx
+} // namespace zelk::picture

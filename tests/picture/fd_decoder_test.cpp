@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 using test::bytesFromBits;
@@ -271,4 +271,4 @@ TEST(FdDecoder, AlphaPlaneSetsTopBytesInRuns) {
 }
 
 } // namespace
-} // namespace zelk::gfx
+} // namespace zelk::picture

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelk::gfx {
+namespace zelk::picture {
 namespace {
 
 struct Decoded {
@@ -238,4 +238,4 @@ TEST(FeDecoder, BrokenStreamsStopAndKeepWhatWasDecoded) {
 }
 
 } // namespace
-} // namespace zelk::gfx
+} // namespace zelk::picture

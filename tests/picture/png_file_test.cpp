@@ -3,7 +3,8 @@
 #include "gfx/gfx_fixture.h"
 #include "picture/bmp_builder.h"
 
-#include "picture/bmp_decoder.h"
+#include "gfx/draw/picture_draw.h"
+#include "gfx/frame/frame_image.h"
 #include "picture/bmp_encoder.h"
 #include "picture/png_file.h"
 
@@ -18,6 +19,7 @@ namespace zelk::test {
 namespace {
 
 using gfx::Frame;
+using picture::Image;
 namespace fs = std::filesystem;
 
 class PngFiles : public GfxTest {
@@ -70,7 +72,7 @@ TEST_F(PngFiles, FramesAreWrittenTopRowFirstInTheirKind) {
         auto f = sample(c.depth, c.hasAlpha);
         auto path = dir / "f.png";
         std::string error;
-        ASSERT_TRUE(gfx::writePng(*f, path, error)) << error;
+        ASSERT_TRUE(picture::writePng(gfx::frameImage(*f), path, error)) << error;
         uint32_t format;
         std::vector<uint32_t> got = decodeTopDown(path, format);
         EXPECT_EQ(format & ~PNG_FORMAT_FLAG_AFIRST & ~PNG_FORMAT_FLAG_BGR, c.wantFormat) << c.depth;
@@ -82,32 +84,35 @@ TEST_F(PngFiles, FramesAreWrittenTopRowFirstInTheirKind) {
                     << c.depth << " at " << x << "," << y;
             }
 
-        auto back = gfx::readPng(path, error);
-        ASSERT_TRUE(back) << error;
-        EXPECT_EQ(back->hasAlpha, c.hasAlpha);
+        Image back;
+        ASSERT_TRUE(picture::readPng(path, back, error)) << error;
+        EXPECT_EQ(back.hasAlpha, c.hasAlpha != 0);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x)
-                EXPECT_EQ(px(*back, x, y), got[static_cast<size_t>(y * 5 + x)]);
+                EXPECT_EQ(back.row32(y)[x], got[static_cast<size_t>(y * 5 + x)]);
     }
 }
 
 TEST_F(PngFiles, FailuresAreReportedNotCrashed) {
     std::string error;
-    EXPECT_EQ(gfx::readPng((dir / "missing.png").string(), error), nullptr);
+    Image image;
+    EXPECT_FALSE(picture::readPng((dir / "missing.png").string(), image, error));
     EXPECT_FALSE(error.empty());
     std::ofstream(dir / "junk.png") << "not a png at all";
-    EXPECT_EQ(gfx::readPng((dir / "junk.png").string(), error), nullptr);
+    EXPECT_FALSE(picture::readPng((dir / "junk.png").string(), image, error));
+    EXPECT_EQ(image.width, 0);
     auto f = sample(32, 0);
-    EXPECT_FALSE(gfx::writePng(*f, (dir / "no/such/folder/x.png").string(), error));
+    EXPECT_FALSE(
+        picture::writePng(gfx::frameImage(*f), (dir / "no/such/folder/x.png").string(), error));
     Frame odd;
     gfx::allocateFrameStorage(odd, 2, 2, 24);
-    EXPECT_FALSE(gfx::writePng(odd, (dir / "odd.png").string(), error));
+    EXPECT_FALSE(picture::writePng(gfx::frameImage(odd), (dir / "odd.png").string(), error));
 }
 
 TEST_F(PngFiles, BitmapsAreWrittenInTheLayoutTheDecoderReads) {
     for (auto [depth, hasAlpha] : {std::pair{32, 1}, std::pair{32, 0}, std::pair{8, 0}}) {
         auto f = sample(depth, hasAlpha);
-        std::vector<uint8_t> file = gfx::encodeBmp(*f);
+        std::vector<uint8_t> file = picture::encodeBmp(gfx::frameImage(*f));
         ASSERT_EQ(file[28], depth == 8 ? 8 : hasAlpha ? 32 : 24);
         Frame back;
         gfx::allocateFrameStorage(back, 5, 3, depth);
@@ -142,11 +147,11 @@ TEST_F(PngFiles, PicToolConvertsBitmapsToPngAndBack) {
                static_cast<std::streamsize>(file.size()));
     ASSERT_EQ(runTool(bmp.string() + " " + (dir / "out.png").string()), 0);
     std::string error;
-    auto png = gfx::readPng((dir / "out.png").string(), error);
-    ASSERT_TRUE(png) << error;
-    EXPECT_EQ(png->hasAlpha, 1);
+    Image png;
+    ASSERT_TRUE(picture::readPng((dir / "out.png").string(), png, error)) << error;
+    EXPECT_TRUE(png.hasAlpha);
     for (int32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(px(*png, i % 3, i / 3),
+        EXPECT_EQ(png.row32(i / 3)[i % 3],
                   i == 1 ? 0u : 0xFF000000u | pixels[static_cast<size_t>(i)])
             << i;
 

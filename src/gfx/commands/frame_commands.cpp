@@ -1,8 +1,7 @@
 // Frame commands: frame, bmpload, killframe, framezero, framesize.
 
+#include "gfx/draw/picture_draw.h"
 #include "gfx/frame/frame_table.h"
-#include "picture/bmp_decoder.h"
-#include "picture/compressed_picture.h"
 #include "picture/picture_file.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
@@ -13,6 +12,11 @@
 
 namespace zelk::gfx {
 namespace {
+
+using picture::PictureKind;
+using picture::PictureSize;
+using picture::pictureKind;
+using picture::pictureSize;
 
 // Puts a newly built frame into the lowest empty slot and returns the slot, or reports
 // the fatal error (no free slot, or a size that cannot be allocated) and returns -1.

@@ -1,7 +1,7 @@
 #include "gfx/gfx_fixture.h"
 #include "picture/bmp_builder.h"
 
-#include "picture/bmp_decoder.h"
+#include "gfx/draw/picture_draw.h"
 
 namespace zelk::test {
 namespace {

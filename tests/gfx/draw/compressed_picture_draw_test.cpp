@@ -1,9 +1,9 @@
 // Drawing decoded FD and FE pictures into frames: the three modes, 8-bit frames,
 // clipping and the changed corners reported to the compositor.
 
+#include "gfx/draw/picture_draw.h"
 #include "gfx/frame/pixel.h"
 #include "gfx/gfx_state.h"
-#include "picture/compressed_picture.h"
 #include "picture/fd_stream_builder.h"
 #include "picture/picture_encoder.h"
 #include "support/test_runtime.h"
@@ -12,6 +12,8 @@
 
 namespace zelk::gfx {
 namespace {
+
+using picture::PictureBitWriter;
 
 // The frame points reported through markFrameChanged.  Kept in the runtime's sprite
 // record, which no sprite layer uses in these tests.
@@ -31,7 +33,8 @@ struct Format {
     Encoder encode;
     Decoder decode;
 };
-const Format kFormats[] = {{"FD", encodeFd, decodeFd}, {"FE", encodeFe, decodeFe}};
+const Format kFormats[] = {{"FD", picture::encodeFd, decodeFd},
+                           {"FE", picture::encodeFe, decodeFe}};
 
 class CompressedDraw : public ::testing::TestWithParam<Format> {
   protected:

@@ -1,4 +1,4 @@
-#include "gfx/transition/transition_copy_bytes.h"
+#include "gfx/copy/copy_bytes.h"
 
 #include <cstdint>
 #include <cstring>
