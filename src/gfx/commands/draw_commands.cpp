@@ -1,6 +1,7 @@
 // Drawing commands: pset, point, line, full, fulla, clip, capture, drawblock, print,
 // print2.
 
+#include "gfx/draw/capture_block.h"
 #include "gfx/draw/draw_ops.h"
 #include "gfx/frame/frame_table.h"
 #include "gfx/frame/pixel.h"
@@ -118,18 +119,7 @@ void cmdCapture(Runtime& rt, ScriptTask& task) {
     const int64_t bytes = int64_t(rows) * columns * 4;
     rt.memory.require(static_cast<uint64_t>(bytes));
     std::string data(static_cast<size_t>(bytes), '\0');
-    for (int64_t i = 0; i < rows; ++i)
-        for (int64_t j = 0; j < columns; ++j) {
-            int64_t px = x + (j * w) / columns, py = y + (i * h) / rows;
-            uint32_t v = 0xFFFFFFFFu;
-            if (px >= 0 && py >= 0 && px < f->width && py < f->height)
-                v = static_cast<uint32_t>(
-                        readPixel(*f, static_cast<int32_t>(px), static_cast<int32_t>(py))) |
-                    0xFF000000u;
-            size_t at = static_cast<size_t>(4 * (i * columns + j));
-            for (int k = 0; k < 4; ++k)
-                data[at + k] = static_cast<char>(v >> (8 * k));
-        }
+    captureGrid(*f, x, y, w, h, rows, columns, data.data());
     pushString(rt, task, data);
 }
 
@@ -146,23 +136,9 @@ void cmdDrawBlock(Runtime& rt, ScriptTask& task) {
     int32_t columns = ngetint(rt, task);
     Value* data = ngetvar(rt, task);
     Frame* f = frameCheck(rt, task, number, "drawblock");
-    if (f && data && data->kind == kString && data->s && w > 0 && h > 0) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(data->s->data);
-        const int64_t available = std::max<int32_t>(data->s->length, 0);
-        // Only the part of the block that lies on the frame is walked.
-        const int64_t i0 = std::max<int64_t>(0, -int64_t(y)),
-                      i1 = std::min<int64_t>(h, int64_t(f->height) - y);
-        const int64_t j0 = std::max<int64_t>(0, -int64_t(x)),
-                      j1 = std::min<int64_t>(w, int64_t(f->width) - x);
-        for (int64_t i = i0; i < i1; ++i)
-            for (int64_t j = j0; j < j1; ++j) {
-                int64_t index = ((i * rows) / h) * columns + (j * columns) / w;
-                if (index < 0 || index >= available / 4) continue;
-                const uint8_t* p = bytes + 4 * index;
-                uint32_t colour = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-                psetPixel(rt, *f, static_cast<int32_t>(x + j), static_cast<int32_t>(y + i), colour);
-            }
-    }
+    if (f && data && data->kind == kString && data->s)
+        drawBlock(rt, *f, x, y, w, h, rows, columns,
+                  reinterpret_cast<const uint8_t*>(data->s->data), data->s->length);
     releaseValue(rt, data);
 }
 
