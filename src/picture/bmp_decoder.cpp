@@ -24,8 +24,8 @@ BmpLayout readBmpLayout(const uint8_t* bytes, size_t size) {
 
 BmpRow bmpRow(const BmpLayout& l, const uint8_t* bytes, size_t size, int64_t y) {
     if (!l.supported()) return {};
-    unsigned __int128 rowStart =
-        l.dataStart + static_cast<unsigned __int128>(l.height - 1 - y) * static_cast<uint64_t>(l.pitch);
+    unsigned __int128 rowStart = l.dataStart + static_cast<unsigned __int128>(l.height - 1 - y) *
+                                                   static_cast<uint64_t>(l.pitch);
     if (rowStart >= size) return {};
     return {bytes + static_cast<size_t>(rowStart),
             static_cast<int64_t>((size - static_cast<size_t>(rowStart)) / l.bytesPerPixel())};

@@ -47,19 +47,21 @@ TEST(BmpPicture, DecodesWhatBmploadDrawsForEveryBitCountAndCut) {
             ASSERT_EQ(image.width, width);
             ASSERT_EQ(image.height, height);
             const std::vector<uint32_t> got(image.row32(0), image.row32(0) + width * height);
-            EXPECT_EQ(got, drawn(t.rt, part, width, height)) << bits << " bits, " << cut << " bytes";
+            EXPECT_EQ(got, drawn(t.rt, part, width, height))
+                << bits << " bits, " << cut << " bytes";
         }
     }
 }
 
 TEST(BmpPicture, RefusesSizesItCannotHold) {
     picture::Image image;
-    for (auto [width, height] : {std::pair{0, 3}, std::pair{3, 0}, std::pair{-2, 3},
-                                 std::pair{1 << 15, 1 << 14}}) {
+    for (auto [width, height] :
+         {std::pair{0, 3}, std::pair{3, 0}, std::pair{-2, 3}, std::pair{1 << 15, 1 << 14}}) {
         const std::vector<uint8_t> file = makeBmp(width, 0, 24, {});
         std::vector<uint8_t> header(file.begin(), file.begin() + 54);
         header[22] = static_cast<uint8_t>(height), header[23] = static_cast<uint8_t>(height >> 8);
-        EXPECT_FALSE(picture::decodeBmp(header.data(), header.size(), image)) << width << "x" << height;
+        EXPECT_FALSE(picture::decodeBmp(header.data(), header.size(), image))
+            << width << "x" << height;
         EXPECT_TRUE(image.pixels.empty());
     }
 }

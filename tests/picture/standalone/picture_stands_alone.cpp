@@ -53,8 +53,8 @@ int main() {
     }
 
     const char* tmp = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(tmp ? tmp : "/tmp") + "/zelk-picture-alone-" + std::to_string(getpid()) + ".png";
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/zelk-picture-alone-" +
+                             std::to_string(getpid()) + ".png";
     std::string error;
     Image fromPng;
     expect(writePng(image, path, error) && readPng(path, fromPng, error) &&
