@@ -7,8 +7,9 @@
 // refuses only pictures above 2^28 pixels, and zero-filling large buffers twice a run
 // costs far more than the decoding without reaching any further code (neighbours and
 // copy vectors reach past the edges of a picture of this size as of a larger one).
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
+#include "gfx/draw/picture_draw.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 
@@ -29,13 +30,13 @@ zelk::gfx::Frame smallFrame(int32_t depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zelk;
-    gfx::PictureHeader header = gfx::readPictureHeader(data, size);
+    picture::PictureHeader header = picture::readPictureHeader(data, size);
     if (static_cast<int64_t>(header.width) * header.height > kMaxFuzzedPixels) return 0;
 
     std::vector<uint8_t> file(data, data + size);
     if (file.size() >= 2) file[0] = 'F', file[1] = 'D';
-    gfx::DecodedPicture picture;
-    gfx::decodeCompressedPicture(file.data(), file.size(), picture);
+    picture::DecodedPicture decoded;
+    picture::decodeCompressedPicture(file.data(), file.size(), decoded);
 
     // Drawing leaves the runtime itself untouched (no gfx state: no compositor hook).
     static platform::ManualClock clock;
