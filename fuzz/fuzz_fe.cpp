@@ -6,8 +6,9 @@
 // Headers asking for more than 2^16 pixels are skipped: the decoder refuses only
 // pictures above 2^28 pixels, and zero-filling such buffers on every run would stall
 // the fuzzer without reaching any further code.
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
+#include "gfx/draw/picture_draw.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 
@@ -28,13 +29,13 @@ zelk::gfx::Frame smallFrame(int32_t depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zelk;
-    gfx::PictureHeader header = gfx::readPictureHeader(data, size);
+    picture::PictureHeader header = picture::readPictureHeader(data, size);
     if (static_cast<int64_t>(header.width) * header.height > kMaxFuzzedPixels) return 0;
 
     std::vector<uint8_t> file(data, data + size);
     if (file.size() >= 2) file[0] = 'F', file[1] = 'E';
-    gfx::DecodedPicture picture;
-    gfx::decodeCompressedPicture(file.data(), file.size(), picture);
+    picture::DecodedPicture decoded;
+    picture::decodeCompressedPicture(file.data(), file.size(), decoded);
 
     // Drawing leaves the runtime itself untouched (no gfx state: no compositor hook).
     static platform::ManualClock clock;
