@@ -12,7 +12,7 @@ apt-get install -y -qq --no-install-recommends \
     clang libclang-rt-14-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libpng-dev libpixman-1-dev imagemagick \
-    libsdl2-dev xvfb xauth libgl1-mesa-dri \
+    libsdl2-dev xvfb xauth libgl1-mesa-dri xdotool \
     libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig \
     fonts-ipafont fonts-ipaexfont python3-fonttools \
     libogg-dev libvorbis-dev libflac-dev libsamplerate0-dev \

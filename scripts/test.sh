@@ -23,4 +23,10 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 ninja -C build-fuzz -j"$jobs"
 ./scripts/run-fuzzers.sh build-fuzz/fuzz
+# Two minutes of game time of the demo and of the soak game: on the plain build, no
+# growth of the resident size after the first minute; on the sanitizer build, no leak
+# (LeakSanitizer at the end) and no error of the sanitizers (its allocator holds on to
+# freed memory, so its size is not compared).
+./scripts/soak.sh 0.0334 build
+ZELK_SOAK_SLACK_KIB=100000000 ./scripts/soak.sh 0.0334 build-fuzz /tmp/zelk-soak-sanitizers
 echo "all tests passed"

@@ -17,6 +17,7 @@
 #include "platform/text_codec.h"
 #include "sound/mixer_settings.h"
 #include "sound/sound_state.h"
+#include "vm/crash_report.h"
 #include "vm/data_files.h"
 #include "vm/errors.h"
 #include "vm/input_state.h"
@@ -149,6 +150,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     rt.env.installFolder = base;
     rt.errorLog.setInstallFolder(base);
     rt.errorLog.setEcho(stderr);
+    const CrashReport crashReport(rt);
     writeErrorLog(rt, sj("情報"), sj("起動しました"));
 
     // Only one copy plays at a time (runs without window may run side by side).

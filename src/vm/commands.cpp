@@ -51,6 +51,8 @@ const OperatorInfo* findOperator(std::string_view mnemonic) {
 }
 
 void dispatchCommand(Runtime& rt, ScriptTask& task, int32_t number) {
+    rt.lastCommand = number;
+    rt.lastCommandTask = task.number;
     if (CommandHandler h = rt.commands.get(number)) {
         h(rt, task);
         return;

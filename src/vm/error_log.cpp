@@ -83,10 +83,10 @@ int openLogFile(const std::string& installFolder) {
     return fd;
 }
 
-void writeAll(int fd, const std::string& bytes) {
+void writeAll(int fd, const char* bytes, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<size_t>(n);
@@ -158,7 +158,7 @@ void ErrorLog::write(std::string_view heading, std::string_view text, TextOrigin
 void ErrorLog::emit(const std::string& entry, std::string_view heading, std::string_view text) {
     int fd = openLogFile(installFolder_);
     if (fd >= 0) {
-        writeAll(fd, entry);
+        writeAll(fd, entry.data(), entry.size());
         ::close(fd);
     }
     if (echo_) {
@@ -166,6 +166,18 @@ void ErrorLog::emit(const std::string& entry, std::string_view heading, std::str
                      platform::toDisplayLine(text).c_str());
         std::fflush(echo_);
     }
+}
+
+void ErrorLog::writeFromCrashHandler(const char* entry, size_t entrySize, const char* echo,
+                                     size_t echoSize) noexcept {
+    if (stopped_ || bytesThisRun_ + entrySize > kMaxBytesPerRun) return;
+    bytesThisRun_ += entrySize;
+    int fd = openLogFile(installFolder_);
+    if (fd >= 0) {
+        writeAll(fd, entry, entrySize);
+        ::close(fd);
+    }
+    if (echo_) writeAll(::fileno(echo_), echo, echoSize);
 }
 
 } // namespace zelk

@@ -51,6 +51,13 @@ public:
     void write(std::string_view heading, std::string_view text,
                TextOrigin origin = TextOrigin::Runtime);
 
+    // Appends a finished entry (lines ending in CR LF) and echoes `echo` (one UTF-8 line)
+    // without taking the lock and without allocating: for the crash handler, which may
+    // run while the lock is held or the heap is broken.  Keeps to the same folder rules
+    // and to the run's limit.
+    void writeFromCrashHandler(const char* entry, size_t entrySize, const char* echo,
+                               size_t echoSize) noexcept;
+
     // Bytes of entries written (or echoed) by this run so far.
     uint64_t bytesThisRun() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -76,6 +76,9 @@ struct Runtime {
     // Set by the first fatal script error; later reports of the same failing run are
     // suppressed so that one fault gives one box and one log entry.
     bool fatalRaised = false;
+    // The command dispatched last and the task that ran it (for the crash report).
+    int32_t lastCommand = -1;
+    int lastCommandTask = -1;
 
     // Shared random generator (scripts' rnd/rndf and the shuffle table).
     uint32_t randomState = 3;

@@ -181,10 +181,8 @@ fill:   var 3
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 260));
         killZelk(pid);
         for (const auto& [name, mode] : slots) {
-            const Bytes file = [&] {
-                const std::string text = contents(pathOf(name));
-                return Bytes(text.begin(), text.end());
-            }();
+            const std::string text = contents(pathOf(name));
+            const Bytes file(text.begin(), text.end());
             Bytes plain = file;
             if (mode == 7) {
                 ASSERT_EQ(files::decodeSaveData(file, plain), files::DecodeStatus::Ok) << name;

@@ -40,6 +40,7 @@ LimitedRun runLimited(const std::vector<std::string>& argv, const RunLimits& lim
             rlimit lim{limits.addressSpaceBytes, limits.addressSpaceBytes};
             ::setrlimit(RLIMIT_AS, &lim);
         }
+        for (const auto& setting : limits.environment) ::putenv(const_cast<char*>(setting.c_str()));
         int devNull = ::open("/dev/null", O_RDWR);
         ::dup2(devNull, 0);
         ::dup2(devNull, 1);

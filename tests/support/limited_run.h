@@ -12,6 +12,8 @@ struct RunLimits {
     // Sent once standard error contains this text (empty: never).
     std::string signalWhenErrorHas;
     int signalToSend = 0;
+    // NAME=VALUE settings added to the child's environment.
+    std::vector<std::string> environment;
 };
 
 // How a child process ended.
