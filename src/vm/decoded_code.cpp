@@ -77,8 +77,15 @@ bool isIntOperator(const DecodedStep& s) {
 }
 bool isSet(const DecodedStep& s) { return s.step == Step::Operator && s.aux == 0x97; }
 
+// The bytes of a sequence, in their place in aux (at most 5 instructions of at most 5
+// bytes: it fits in the 6 bits).
+template <class... Steps>
+uint16_t lengthBits(const Steps&... steps) {
+    return static_cast<uint16_t>((steps.length + ...) << 2);
+}
+
 // The fused form that starts at `at`, if any.
-void fuse(std::vector<DecodedStep>& steps, int32_t at) {
+void fuseAt(std::vector<DecodedStep>& steps, int32_t at) {
     DecodedStep& first = steps[static_cast<size_t>(at)];
     auto after = [&](const DecodedStep& s) -> const DecodedStep& {
         return steps[static_cast<size_t>(&s - steps.data()) + s.length];
@@ -94,10 +101,12 @@ void fuse(std::vector<DecodedStep>& steps, int32_t at) {
         const DecodedStep& third = after(second);
         if (!isOperand(third)) return;
         const DecodedStep& op = after(third);
-        if (!isIntOperator(op) || after(op).step != Step::Ifgoto) return;
+        const DecodedStep& jump = after(op);
+        if (!isIntOperator(op) || jump.step != Step::Ifgoto) return;
         first.step = Step::CompareJump;
         first.aux = static_cast<uint16_t>((isRegister(second) ? DecodedStep::kXVar : 0) |
-                                          (isRegister(third) ? DecodedStep::kYVar : 0) | (op.aux << 8));
+                                          (isRegister(third) ? DecodedStep::kYVar : 0) |
+                                          lengthBits(first, second, third, op, jump) | (op.aux << 8));
         return;
     }
     if (!isRegister(first)) return;
@@ -107,19 +116,21 @@ void fuse(std::vector<DecodedStep>& steps, int32_t at) {
     const uint16_t x = isRegister(second) ? DecodedStep::kXVar : 0;
     if (isSet(third)) {
         first.step = Step::Assign;
-        first.aux = x;
+        first.aux = static_cast<uint16_t>(x | lengthBits(first, second, third));
         return;
     }
     if (!isOperand(third)) return;
     const DecodedStep& op = after(third);
-    if (!isIntOperator(op) || !isSet(after(op))) return;
+    const DecodedStep& set = after(op);
+    if (!isIntOperator(op) || !isSet(set)) return;
     first.step = Step::AssignExpr;
-    first.aux = static_cast<uint16_t>(x | (isRegister(third) ? DecodedStep::kYVar : 0) | (op.aux << 8));
+    first.aux = static_cast<uint16_t>(x | (isRegister(third) ? DecodedStep::kYVar : 0) |
+                                      lengthBits(first, second, third, op, set) | (op.aux << 8));
 }
 
 } // namespace
 
-std::shared_ptr<const DecodedCode> decodeCode(const uint8_t* data, int32_t size) {
+std::shared_ptr<const DecodedCode> decodeCode(const uint8_t* data, int32_t size, bool fuse) {
     auto decoded = std::make_shared<DecodedCode>();
     decoded->data = data;
     decoded->size = size < 0 ? 0 : size;
@@ -129,7 +140,8 @@ std::shared_ptr<const DecodedCode> decodeCode(const uint8_t* data, int32_t size)
     steps[static_cast<size_t>(decoded->size)] = {Step::End, 1, 0, 0};
     // Every entry a fused form looks at lies after its start: decoded already.  The
     // sequences never run past the End entry, which no instruction is.
-    for (int32_t at = 0; at < decoded->size; ++at) fuse(steps, at);
+    if (fuse)
+        for (int32_t at = 0; at < decoded->size; ++at) fuseAt(steps, at);
     return decoded;
 }
 

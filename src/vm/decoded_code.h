@@ -44,10 +44,12 @@ struct DecodedStep {
     uint16_t aux;
     int32_t operand;
 
-    // aux of the fused forms: X or Y is a variable (else an integer push), and the
-    // operator's opcode.
+    // aux of the fused forms: X or Y is a variable (else an integer push) in bits 0
+    // and 1, the bytes of the whole sequence in bits 2-7 and the operator's opcode in
+    // bits 8-15.
     static constexpr uint16_t kXVar = 1, kYVar = 2;
     uint8_t fusedOperator() const { return static_cast<uint8_t>(aux >> 8); }
+    int32_t fusedLength() const { return (aux >> 2) & 63; }
 };
 static_assert(sizeof(DecodedStep) == 8);
 
@@ -57,7 +59,8 @@ struct DecodedCode {
     std::vector<DecodedStep> steps;  // size + 1 entries
 };
 
-// Decodes a block of byte code (data may be null when size is 0).
-std::shared_ptr<const DecodedCode> decodeCode(const uint8_t* data, int32_t size);
+// Decodes a block of byte code (data may be null when size is 0).  Without `fuse` every
+// entry is a single instruction (tests compare the two forms).
+std::shared_ptr<const DecodedCode> decodeCode(const uint8_t* data, int32_t size, bool fuse = true);
 
 } // namespace zelk

@@ -182,7 +182,53 @@ Slot* popTargetSlotSlow(Runtime& rt, ScriptTask& task) {
 // ---------------------------------------------------------------------------
 // Argument readers
 
+namespace {
+
+// An element of a one-dimensional array read with an index that is an Int or a scalar
+// variable holding one (array loops).  The general path gives back the array's
+// reference cell and the index cell, takes the index cell again for the index's copy
+// (when it was a variable) and gives it back, then takes it once more for the copy of
+// the element: the element ends up in the index cell and the reference cell is free.
+// Done here in one step when nothing can go wrong (index in range, the element set and
+// neither a string nor a reference, both cells below the pool's capacity); nullptr
+// otherwise, with nothing changed.
+Value* readArrayElement(Runtime& rt, ScriptTask& task) {
+    if (task.top < 2) return nullptr;
+    Value* ref = task.valueStack[static_cast<size_t>(task.top - 1)];
+    Value* index = task.valueStack[static_cast<size_t>(task.top - 2)];
+    if (!ref || !index || ref->kind != kVarRef ||
+        static_cast<uint32_t>(ref->i) >= static_cast<uint32_t>(kRegisterCount))
+        return nullptr;
+    Variable* var = visibleVariable(rt, task, ref->i);
+    if (!var || var->dim0 <= 0) return nullptr;
+    int32_t i;
+    if (index->kind == kInt) {
+        i = index->i;
+    } else if (index->kind == kVarRef && static_cast<uint32_t>(index->i) < static_cast<uint32_t>(kRegisterCount)) {
+        Variable* iv = visibleVariable(rt, task, index->i);
+        if (!iv || iv->dim0 != 0 || !iv->slots[0] || iv->slots[0]->kind != kInt) return nullptr;
+        i = iv->slots[0]->i;
+    } else {
+        return nullptr;
+    }
+    if (i < 0 || i >= var->dim0 || static_cast<uint32_t>(i) >= var->slotCount) return nullptr;
+    const Value* element = var->slots[i];
+    if (!element || element->kind == kString || element->kind == kRef) return nullptr;
+    const auto capacity = static_cast<uint32_t>(rt.pool.capacity());
+    if (ref->cell >= capacity || index->cell >= capacity) return nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 2)] = nullptr;
+    task.top -= 2;
+    rt.pool.release(ref);
+    index->kind = element->kind;
+    index->ref = element->ref;
+    return index;
+}
+
+} // namespace
+
 Value* ngetvarSlow(Runtime& rt, ScriptTask& task, bool follow) {
+    if (Value* element = readArrayElement(rt, task)) return element;
     if (task.top <= 0) {
         scriptError(rt, task, sj("パラメータがたりません"), "ngetvar");
         return nullptr;
@@ -456,6 +502,13 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
 // the pool's free stack holds every cell the sequence takes (so nothing can fail or
 // grow).  Otherwise they return false and the instructions run one by one.
 
+// The cell i places below the top of the free stack.  Loaded one by one on purpose:
+// the sequence before stored these entries one by one, and a wide load over several
+// such stores waits for all of them to reach the cache.
+[[gnu::always_inline]] inline Value* freeCell(Value** top, int i) {
+    return static_cast<Value* const volatile*>(top)[-i];
+}
+
 // The value of an operand of a fused form: an integer push or a variable holding an Int.
 [[gnu::always_inline]] inline bool operandValue(Runtime& rt, ScriptTask& task, const DecodedStep& s,
                                                 bool isVar, int32_t& out) {
@@ -499,10 +552,10 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
     const intptr_t depth = pool.freeStackDepth();
     if (depth < 4) return false;
     Value** free = pool.freeStackTop();
-    Value* target = free[-1];
-    Value* left = free[-2];
-    Value* right = free[-3];
-    Value* result = free[-4];
+    Value* target = freeCell(free, 1);
+    Value* left = freeCell(free, 2);
+    Value* right = freeCell(free, 3);
+    Value* result = freeCell(free, 4);
     target->kind = kVarRef;
     target->i = e->operand;
     writeOperandCell(left, x, xVar);
@@ -541,8 +594,8 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
     const intptr_t depth = pool.freeStackDepth();
     if (depth < 2) return false;
     Value** free = pool.freeStackTop();
-    Value* target = free[-1];
-    Value* value = free[-2];
+    Value* target = freeCell(free, 1);
+    Value* value = freeCell(free, 2);
     target->kind = kVarRef;
     target->i = e->operand;
     if (from) {
@@ -560,13 +613,11 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
     return true;
 }
 
-// pushl L; X; Y; op; ifgoto.  Sets the task's pc past the sequence, or to L.
+// pushl L; X; Y; op; ifgoto.  `next` is where the code goes on: past the sequence, or L.
 [[gnu::always_inline]] inline bool fusedCompareJump(Runtime& rt, ScriptTask& task, const DecodedStep* e,
-                                                    int32_t at) {
+                                                    int32_t at, int32_t& next) {
     const DecodedStep& x = e[e->length];
     const DecodedStep& y = (&x)[x.length];
-    const DecodedStep& op = (&y)[y.length];
-    const DecodedStep& jump = (&op)[op.length];
     if (task.top > kValueStackSize - 3 || !rt.commands.get(0x02)) return false;
     const bool xVar = e->aux & DecodedStep::kXVar, yVar = e->aux & DecodedStep::kYVar;
     int32_t l, r, n = 0;
@@ -576,22 +627,22 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
     const intptr_t depth = pool.freeStackDepth();
     if (depth < 4) return false;
     Value** free = pool.freeStackTop();
-    Value* label = free[-1];
-    Value* left = free[-2];
-    Value* right = free[-3];
-    Value* cond = free[-4];
+    Value* label = freeCell(free, 1);
+    Value* left = freeCell(free, 2);
+    Value* right = freeCell(free, 3);
+    Value* cond = freeCell(free, 4);
     label->kind = kLabel;
     label->i = e->operand;
     writeOperandCell(left, x, xVar);
     writeOperandCell(right, y, yVar);
     cond->kind = kInt;
     cond->i = n;
-    // The operator gives back its operands, the jump the condition and then the label.
+    // The operator gives back its operands, the jump the condition and then the label
+    // (which is back on top, where it was).
     free[-4] = left;
     free[-3] = right;
     free[-2] = cond;
-    free[-1] = label;
-    task.code.pc = n == 0 ? e->operand : at + e->length + x.length + y.length + op.length + jump.length;
+    next = n == 0 ? e->operand : at + e->fusedLength();
     return true;
 }
 
@@ -601,10 +652,9 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
     ValuePool& pool = rt.pool;
     if (pool.freeStackDepth() < 1) return false;
     // The label's cell is taken and given straight back.
-    Value* label = pool.freeStackTop()[-1];
+    Value* label = freeCell(pool.freeStackTop(), 1);
     label->kind = kLabel;
     label->i = e->operand;
-    task.code.pc = e->operand;
     return true;
 }
 
@@ -636,6 +686,8 @@ bool fetchLoop(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int3
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == static_cast<size_t>(Step::Jump) + 1);
 
     int32_t p;
+    int32_t next;  // where a fused jump goes on
+    int32_t done = 0;  // runs done
     const DecodedStep* e;
     bool result;
 
@@ -749,26 +801,36 @@ End:
     goto RunDone;
 AssignExpr:
     if (!fusedAssignExpr(rt, task, e)) goto PushVarRef;
-    p += e->length;
-    p += steps[p].length;
-    p += steps[p].length;
-    p += steps[p].length;
+    p += e->fusedLength();
     e = steps + p;
-    ZELK_NEXT();
+    ZELK_DISPATCH();
 Assign:
     if (!fusedAssign(rt, task, e)) goto PushVarRef;
-    p += e->length;
-    p += steps[p].length;
+    p += e->fusedLength();
     e = steps + p;
-    ZELK_NEXT();
+    ZELK_DISPATCH();
 CompareJump:
-    if (!fusedCompareJump(rt, task, e, p)) goto PushLabel;
-    result = false;
-    goto RunDone;
+    if (!fusedCompareJump(rt, task, e, p, next)) goto PushLabel;
+    goto FusedRunDone;
 Jump:
     if (!fusedJump(rt, task, e)) goto PushLabel;
-    result = false;
-    goto RunDone;
+    next = e->operand;
+FusedRunDone:
+    // A fused jump changes nothing the scheduler looks at: only the budget counts.
+    if constexpr (kUntilNotDue) {
+        if (++done < budget) {
+            if (static_cast<uint32_t>(next) <= size) [[likely]] {
+                p = next;
+                e = steps + p;
+                ZELK_DISPATCH();
+            }
+            task.code.pc = next;
+            goto Start;
+        }
+        *runs = done;
+    }
+    task.code.pc = next;
+    return false;
 
 Quit:
     // Stopped between instructions: the run ends where it began.
@@ -776,9 +838,11 @@ Quit:
 
 RunDone:
     if constexpr (kUntilNotDue) {
-        ++*runs;
-        if (!result && !task.halted && rt.quitFlag == 0 && task.wakeTime < now && *runs < budget) goto Start;
+        ++done;
+        if (!result && !task.halted && rt.quitFlag == 0 && task.wakeTime < now && done < budget) goto Start;
+        *runs = done;
     } else {
+        (void)done;
         (void)now;
         (void)budget;
         (void)runs;

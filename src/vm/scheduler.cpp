@@ -90,7 +90,7 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
                     halted = runTaskWhileDue(rt, *t, now, budget, runs);
                     if (maxRuns > 0) maxRuns -= runs;
                     // Every run that did not halt the task counts toward the stop check.
-                    rt.runStop.countdown -= halted ? runs - 1 : runs;
+                    rt.runStop.countdown -= halted ? std::max(runs - 1, 0) : runs;
                     if (halted) break;
                     // A stop signal or the time limit ends even a task that never waits.
                     if (rt.runStop.countdown <= 0 && runStopDue(rt, true)) return false;
