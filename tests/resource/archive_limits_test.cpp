@@ -105,13 +105,14 @@ double lookupSeconds(Names kind, bool cache) {
 
 // Before, every entry's whole name was read (and, for the hash index, copied and
 // folded): a lookup in the hostile archives took seconds, thousands of times as long
-// as in the normal one.
+// as in the normal one.  The margin is wide so that a busy machine cannot fail it: the
+// fault it guards against costs seconds.
 TEST(ArchiveLimits, HugeNamesDoNotSlowLookupsDown) {
     for (bool cache : {false, true}) {
         const double normal = lookupSeconds(Names::Normal, cache);
         for (Names kind : {Names::OneHugeName, Names::SuffixesOfAHugeName}) {
             const double hostile = lookupSeconds(kind, cache);
-            EXPECT_LT(hostile, 4 * normal + 0.005)
+            EXPECT_LT(hostile, 10 * normal + 0.05)
                 << "cache " << cache << ", kind " << static_cast<int>(kind) << ": " << hostile
                 << " s against " << normal << " s";
         }
