@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,13 @@ EndState runProgram(const std::string& source, bool fused) {
 }
 
 struct Program {
-    const char* name;
+    const char* name;  // a test name
     std::string source;
 };
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 const Program kPrograms[] = {
-    {"counting loop: assignments from expressions and variables, compare and jump",
+    {"CountingLoopAssignmentsCompareAndJump",
      R"(
         var 2
         global
@@ -108,7 +110,7 @@ loop:   var 1
         goto1
 done:   end
 )"},
-    {"every operator of the fused forms, with both outcomes of the jump",
+    {"EveryOperatorBothOutcomesOfTheJump",
      R"(
         var 1
         push 7
@@ -169,7 +171,7 @@ skipped: pushl taken
         set
 taken:  end
 )"},
-    {"the target held a string, an array element and a variable never set",
+    {"StringTargetArrayElementUnsetVariable",
      R"(
         var 5
         push "abc"
@@ -194,7 +196,7 @@ taken:  end
         set
         end
 )"},
-    {"a loop that jumps into the middle of a compare-and-jump",
+    {"JumpIntoTheMiddleOfACompareAndJump",
      R"(
         var 1
         push 0
@@ -231,7 +233,8 @@ TEST_P(FusedSequences, EndAsTheSingleInstructionsDo) {
     EXPECT_EQ(fused.halted, single.halted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FusedSequences, ::testing::ValuesIn(kPrograms));
+INSTANTIATE_TEST_SUITE_P(Programs, FusedSequences, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 // With a pool too small for the sequences, the fused forms step aside: the warnings,
 // the empty entries and the cells are those of the single instructions.
