@@ -674,9 +674,8 @@ const DecodedCode& decodedFor(ScriptCode& code) {
 template <bool kUntilNotDue>
 bool fetchLoop(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int32_t* runs) {
     if (rt.quitFlag) return task.halted;
-    const DecodedCode& decoded = decodedFor(task.code);
-    const DecodedStep* const steps = decoded.steps.data();
-    const uint32_t size = static_cast<uint32_t>(decoded.size);
+    const DecodedStep* steps;
+    uint32_t size;
 
     static const void* const kHandlers[] = {
         &&PushInt, &&PushReal, &&PushString, &&BadString, &&PushLabel, &&PushVarRef, &&PushVoid,
@@ -705,6 +704,12 @@ bool fetchLoop(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int3
     } while (0)
 
 Start: __attribute__((unused));
+    // Again after every command: one may have given the task another script (chain).
+    {
+        const DecodedCode& decoded = decodedFor(task.code);
+        steps = decoded.steps.data();
+        size = static_cast<uint32_t>(decoded.size);
+    }
     p = task.code.pc;
     if (static_cast<uint32_t>(p) > size) [[unlikely]] {
         reportOutsideCode(rt, task, p);
