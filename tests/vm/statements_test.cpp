@@ -269,8 +269,6 @@ TEST(Statements, ChainUnderTheSchedulerRunsTheNewScriptAtOnce) {
     // The scheduling pass goes on from the chain in the same task, with the new code.
     Scripts s(R"(
         var 4
-        global
-        var 4
         var 4
         push 1
         add
@@ -280,6 +278,9 @@ TEST(Statements, ChainUnderTheSchedulerRunsTheNewScriptAtOnce) {
         chain
 )");
     s.add("next", "var 3\nglobal\nvar 3\npush 7\nset\nend\n");
+    // A global counter: the first script runs once.
+    declareGlobal(s.rt, 4);
+    s.rt.globals.find(4)->slots[0] = makeInt(s.rt, 0);
     // A load sets the wake-up time to the clock's time: a pass a millisecond later
     // still finds the chained script due.
     scheduleTasks(s.rt, s.rt.nowMs() + 1);
