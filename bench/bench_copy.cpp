@@ -5,9 +5,9 @@
 // the comparable pixman operations (SRC, OVER, OVER with a constant mask) and memcpy of
 // the same bytes.  A form the processor lacks is reported as skipped.
 // Items are pixels: the items/s column reads as pixels per second.
-#include "gfx/copy_ops.h"
+#include "gfx/copy/copy_ops.h"
+#include "gfx/copy/pixel_rows.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel_rows.h"
 #include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"

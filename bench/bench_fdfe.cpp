@@ -6,9 +6,9 @@
 // procedural stand-in when ImageMagick is missing) and a flat-colour drawing of the
 // same size.  The counters give each file's size in bytes.
 
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
-#include "gfx/picture_encoder.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
+#include "picture/picture_encoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,8 +149,8 @@ bool decodePng(const std::vector<uint8_t>& file, std::vector<uint32_t>& pixels) 
 Picture makePicture(std::vector<uint32_t> pixels) {
     Picture p;
     p.pixels = std::move(pixels);
-    p.fd = zelk::gfx::encodeFd(p.pixels.data(), kWidth, kHeight, false);
-    p.fe = zelk::gfx::encodeFe(p.pixels.data(), kWidth, kHeight, false);
+    p.fd = zelk::picture::encodeFd(p.pixels.data(), kWidth, kHeight, false);
+    p.fe = zelk::picture::encodeFe(p.pixels.data(), kWidth, kHeight, false);
 #if ZELK_HAVE_PNG
     p.png = encodePng(p.pixels);
 #endif
@@ -180,8 +180,8 @@ template <bool (*Decode)(int32_t, int32_t, int32_t, const uint8_t*, size_t, uint
 void decodeStream(benchmark::State& state, const Picture& p, const std::vector<uint8_t>& file) {
     std::vector<uint32_t> buffer(static_cast<size_t>(kWidth) * kHeight + 16);
     for (auto _ : state) {
-        bool ok = Decode(kWidth, kHeight, 24, file.data() + zelk::gfx::kPictureHeaderSize,
-                         file.size() - zelk::gfx::kPictureHeaderSize, buffer.data());
+        bool ok = Decode(kWidth, kHeight, 24, file.data() + zelk::picture::kPictureHeaderSize,
+                         file.size() - zelk::picture::kPictureHeaderSize, buffer.data());
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -199,18 +199,18 @@ void decodeStream(benchmark::State& state, const Picture& p, const std::vector<u
 // Whole files to top-down pixels, allocation included.
 void decodeFile(benchmark::State& state, const std::vector<uint8_t>& file) {
     for (auto _ : state) {
-        zelk::gfx::DecodedPicture d;
-        benchmark::DoNotOptimize(zelk::gfx::decodeCompressedPicture(file.data(), file.size(), d));
+        zelk::picture::DecodedPicture d;
+        benchmark::DoNotOptimize(zelk::picture::decodeCompressedPicture(file.data(), file.size(), d));
         benchmark::DoNotOptimize(d.pixels.data());
     }
     setCounters(state, file);
 }
 
 void BM_FdStream_Photo(benchmark::State& s) {
-    decodeStream<zelk::gfx::decodePictureFd>(s, photograph(), photograph().fd);
+    decodeStream<zelk::picture::decodePictureFd>(s, photograph(), photograph().fd);
 }
 void BM_FeStream_Photo(benchmark::State& s) {
-    decodeStream<zelk::gfx::decodePictureFe>(s, photograph(), photograph().fe);
+    decodeStream<zelk::picture::decodePictureFe>(s, photograph(), photograph().fe);
 }
 void BM_FdFile_Photo(benchmark::State& s) {
     decodeFile(s, photograph().fd);
@@ -219,10 +219,10 @@ void BM_FeFile_Photo(benchmark::State& s) {
     decodeFile(s, photograph().fe);
 }
 void BM_FdStream_Drawing(benchmark::State& s) {
-    decodeStream<zelk::gfx::decodePictureFd>(s, flatDrawing(), flatDrawing().fd);
+    decodeStream<zelk::picture::decodePictureFd>(s, flatDrawing(), flatDrawing().fd);
 }
 void BM_FeStream_Drawing(benchmark::State& s) {
-    decodeStream<zelk::gfx::decodePictureFe>(s, flatDrawing(), flatDrawing().fe);
+    decodeStream<zelk::picture::decodePictureFe>(s, flatDrawing(), flatDrawing().fe);
 }
 BENCHMARK(BM_FdStream_Photo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeStream_Photo)->Unit(benchmark::kMillisecond);

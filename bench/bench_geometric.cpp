@@ -4,9 +4,9 @@
 // copyrot the form before the AVX2 row), the AVX2 rows, and for the blending zcopy the
 // AVX-512 blend.  Items are destination pixels: the items/s column reads as pixels per
 // second.
-#include "gfx/geometric_ops.h"
+#include "gfx/copy/pixel_rows.h"
+#include "gfx/geometric/geometric_ops.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel_rows.h"
 #include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"

@@ -4,7 +4,7 @@
 // it the same glyphs rendered by FreeType's own anti-aliasing (FT_RENDER_MODE_NORMAL at
 // 24 pixels) and blended into the same kind of 32-bit buffer with their coverage as
 // alpha, in the same run.  Items are characters.
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"

@@ -2,10 +2,10 @@
 // table form and the paired form, each in plain C++ and with SIMD - on 640 x 480 frames,
 // beside a plain memcpy of the same 32-bit pixels.  Items are pixels: the items/s column
 // reads as pixels per second.
-#include "gfx/geometric_ops.h"
+#include "gfx/copy/pixel_rows.h"
+#include "gfx/geometric/geometric_ops.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel_rows.h"
-#include "gfx/transition_ops.h"
+#include "gfx/transition/transition_ops.h"
 #include "paired.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"

@@ -5,11 +5,16 @@ if(ZELK_WERROR)
   target_compile_options(zelk_warnings INTERFACE -Werror)
 endif()
 
-# zelk_add_library(name DIR dir [DEPS ...] [PRIVATE_DEPS ...]): one library per source
-# folder; its sources are the folder's .cpp files, so adding a file needs no edit here.
+# zelk_add_library(name DIR dir [RECURSE] [DEPS ...] [PRIVATE_DEPS ...]): one library per
+# source folder; its sources are the folder's .cpp files (with RECURSE, those of its
+# subfolders too), so adding a file needs no edit here.
 function(zelk_add_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

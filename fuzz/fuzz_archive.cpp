@@ -31,14 +31,27 @@ void writeFile(const fs::path& path, std::span<const uint8_t> bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zelk-fuzz-XXXXXX").string();
+// The folder the archive files are written to, removed when the fuzzer exits.  In
+// memory (/dev/shm) where there is one: three files are written for every input, and
+// on a disk file system truncating and closing them costs more than the lookup.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "zelk-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
-}
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
 
 // The stream's definition read literally, one byte at a time, with every bound
 // checked: the unpacker's word-at-a-time paths must agree with it on any input.
@@ -73,8 +86,15 @@ void checkStream(std::span<const uint8_t> stream, uint32_t size) {
 
 } // namespace
 
+// Archives and entries larger than this reach no code that smaller ones miss; the
+// whole-input checks below cost time in proportion to the size.
+constexpr size_t kMaxInput = 16 * 1024;
+// The packer tries every distance of its window for each byte: its round trip takes a
+// prefix: twice its window, long enough for every kind of match and escape.
+constexpr size_t kMaxPacked = 128;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 2 || size > kMaxInput) return 0;
     std::span<const uint8_t> in(data + 1, size - 1);
     const size_t nameLength = std::min<size_t>(32, in.size());
     std::span<const uint8_t> name = in.last(nameLength);
@@ -99,16 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkStream(in, 0xFFFFFFFFu);
     (void)zelk::resource::splitPathComponents(entryName);
 
-    // Packing round trip of the input bytes.
-    std::vector<uint8_t> packed = zelk::resource::packEntry(in);
+    // Packing round trip of the input's first bytes.
+    const std::span<const uint8_t> plain = in.first(std::min(in.size(), kMaxPacked));
+    std::vector<uint8_t> packed = zelk::resource::packEntry(plain);
     std::vector<uint8_t> back;
-    if (zelk::resource::unpackEntry(packed, static_cast<uint32_t>(in.size()), back) !=
-            static_cast<int64_t>(in.size()) ||
-        !std::equal(back.begin(), back.end(), in.begin()))
+    if (zelk::resource::unpackEntry(packed, static_cast<uint32_t>(plain.size()), back) !=
+            static_cast<int64_t>(plain.size()) ||
+        !std::equal(back.begin(), back.end(), plain.begin(), plain.end()))
         std::abort();
 
     // The whole lookup over the same bytes as archive files.
-    const fs::path& folder = scratchFolder();
+    static const ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
     writeFile(folder / "a.atm", index);
     writeFile(folder / "a.nme", names);
     writeFile(folder / "a.det", stored);

@@ -4,8 +4,9 @@
 //
 // Input layout: byte 0 chooses the frame (depth 8, 32 or 24 and its size), bytes 1-2
 // the position, byte 3 m1 and m2; the rest is the file.
-#include "gfx/bmp_decoder.h"
-#include "gfx/picture_file.h"
+#include "gfx/draw/picture_draw.h"
+#include "picture/bmp_decoder.h"
+#include "picture/picture_file.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/runtime.h"
@@ -38,9 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data + 4, data + size);
     file.shrink_to_fit();
 
-    zelk::gfx::PictureSize header = zelk::gfx::pictureSize(file.data(), file.size());
+    zelk::picture::PictureSize header = zelk::picture::pictureSize(file.data(), file.size());
     (void)header;
-    (void)zelk::gfx::pictureKind(file.data(), file.size());
+    (void)zelk::picture::pictureKind(file.data(), file.size());
+    // The whole-picture decoder of the tools, for pictures small enough to allocate
+    // quickly.
+    const zelk::picture::BmpLayout layout = zelk::picture::readBmpLayout(file.data(), file.size());
+    if (static_cast<int64_t>(layout.width) * layout.height <= (int64_t(1) << 16)) {
+        zelk::picture::Image image;
+        zelk::picture::decodeBmp(file.data(), file.size(), image);
+    }
 
     zelk::gfx::Frame frame;
     if (!zelk::gfx::allocateFrameStorage(frame, width, height, depth)) return 0;

@@ -6,7 +6,7 @@
 // Input layout: byte 0 the mode, 1 the depth and alpha, 2 the face name, 3-4 the cell
 // width and height, 5-6 the position, 7-10 the colour, 11-14 the outline colour and
 // kernel, 15 the background; the rest is the text (at most 96 bytes).
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "gfx/gfx_state.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"

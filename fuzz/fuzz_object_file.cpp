@@ -1,6 +1,13 @@
 // Arbitrary bytes as an object file: run as the start-up script (and as every script it
 // chains to or spawns) for a bounded number of scheduler passes.  Faults must end as
 // script errors; nothing may crash, hang or touch memory it does not own.
+//
+// The bounds keep a run short (a command costs a microsecond or more under the
+// sanitizers, and a script that never waits would otherwise run thousands, growing the
+// value pool): 8 passes of at most 100 commands, 150 ms apart so that waits of a second
+// end within the run, and a memory budget of 16 MiB, which scripts that hoard reach
+// quickly.  The error log is formatted but never written (no file in the fuzzer's
+// working folder).
 #include "platform/clock.h"
 #include "platform/headless/headless_ui.h"
 #include "vm/builtins.h"
@@ -18,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HeadlessUi ui(nullptr);
     platform::HeadlessInput input;
     Runtime rt(platform::Platform{&clock, &ui, &input});
-    // Far below the sanitizers' own limits: scripts that hoard memory end as script
-    // errors quickly.
-    rt.memory.setLimit(uint64_t(64) << 20);
+    rt.memory.setLimit(uint64_t(16) << 20);
+    rt.errorLog.setInstallFolder("");
     registerStatements(rt.commands);
     registerBuiltinFunctions(rt.commands);
     registerSystemCommands(rt.commands);
@@ -31,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     ScriptTask* task0 = createTask(rt, 0);
     if (!loadScript(rt, *task0, "autoexec")) return 0;
-    for (int pass = 0; pass < 40 && rt.tasks[0] && rt.quitFlag == 0; ++pass) {
-        clock.advance(17);
-        // A script that never waits would keep one pass going for ever: bound it.
-        if (!scheduleTasks(rt, rt.nowMs(), nullptr, 2000)) break;
+    for (int pass = 0; pass < 8 && rt.tasks[0] && rt.quitFlag == 0; ++pass) {
+        clock.advance(150);
+        if (!scheduleTasks(rt, rt.nowMs(), nullptr, 100)) break;
     }
     rt.shutdown();
     return 0;

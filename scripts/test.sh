@@ -12,8 +12,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_WERROR=ON 
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 # The same tests with the SIMD forms of the pixel operations turned off, and held to SSE2.
-ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
-ZELK_SIMD=sse2 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|sprite|raster)\.'
+ZELK_NO_SIMD=1 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|picture|sprite|raster)\.'
+ZELK_SIMD=sse2 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|picture|sprite|raster)\.'
 # The Debian package of that build: lintian, installed, its zelk on its demo.
 ./scripts/check-package.sh build
 

@@ -12,10 +12,10 @@
 //       Prints the format, size and depth and whether the stream is whole.
 #include "tool_registry.h"
 
-#include "gfx/compressed_picture.h"
-#include "gfx/fd_format.h"
-#include "gfx/picture_encoder.h"
-#include "gfx/png_file.h"
+#include "picture/compressed_picture.h"
+#include "picture/fd_format.h"
+#include "picture/picture_encoder.h"
+#include "picture/png_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,38 +39,39 @@ struct RgbaPicture {
 
 bool readPicture(const std::string& path, RgbaPicture& out) {
     std::string error;
-    std::unique_ptr<gfx::Frame> frame = gfx::readPng(path, error);
-    if (!frame) {
+    picture::Image image;
+    if (!picture::readPng(path, image, error)) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    if (frame->width > 0xFFFF || frame->height > 0xFFFF) {
+    if (image.width > 0xFFFF || image.height > 0xFFFF) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: %dx%d is larger than 65535x65535\n", path.c_str(),
-                     frame->width, frame->height);
+                     image.width, image.height);
         return false;
     }
-    out.width = frame->width;
-    out.height = frame->height;
+    out.width = image.width;
+    out.height = image.height;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     for (int32_t y = 0; y < out.height; ++y)
-        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * out.width, frame->row32(y),
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * out.width, image.row32(y),
                     static_cast<size_t>(out.width) * sizeof(uint32_t));
     return true;
 }
 
 // RGBA when the picture has an alpha plane, RGB otherwise.
-bool writePicture(const std::string& path, const gfx::DecodedPicture& picture) {
-    gfx::Frame frame;
-    if (!gfx::allocateFrameStorage(frame, picture.width, picture.height, 32)) {
+bool writePicture(const std::string& path, const picture::DecodedPicture& picture) {
+    picture::Image image;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        !picture::allocateImage(image, picture.width, picture.height, 32)) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: picture too large\n", path.c_str());
         return false;
     }
-    frame.hasAlpha = picture.depth == gfx::kAlphaPictureDepth;
+    image.hasAlpha = picture.depth == picture::kAlphaPictureDepth;
     for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(frame.row32(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width,
+        std::memcpy(image.row32(y), picture.pixels.data() + static_cast<size_t>(y) * picture.width,
                     static_cast<size_t>(picture.width) * sizeof(uint32_t));
     std::string error;
-    if (!gfx::writePng(frame, path, error)) {
+    if (!picture::writePng(image, path, error)) {
         std::fprintf(stderr, "zelk-tool fdfe: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
@@ -131,7 +132,7 @@ int encode(const std::vector<std::string>& args) {
     }
     RgbaPicture picture;
     if (!readPicture(paths[0], picture)) return 1;
-    auto encoder = ext == "fd" ? gfx::encodeFd : gfx::encodeFe;
+    auto encoder = ext == "fd" ? picture::encodeFd : picture::encodeFe;
     std::vector<uint8_t> file =
         encoder(picture.pixels.data(), picture.width, picture.height, withAlpha);
     if (file.empty()) {
@@ -142,10 +143,10 @@ int encode(const std::vector<std::string>& args) {
 }
 
 // Reads and decodes an FD or FE file; false (with a message) when it is neither.
-bool decodeFile(const std::string& path, gfx::DecodedPicture& picture, char& letter) {
+bool decodeFile(const std::string& path, picture::DecodedPicture& picture, char& letter) {
     std::vector<uint8_t> bytes;
     if (!readFile(path, bytes)) return false;
-    if (!gfx::decodeCompressedPicture(bytes.data(), bytes.size(), picture)) {
+    if (!picture::decodeCompressedPicture(bytes.data(), bytes.size(), picture)) {
         std::fprintf(stderr, "zelk-tool fdfe: %s is not an FD or FE picture (or is too large)\n",
                      path.c_str());
         return false;
@@ -159,7 +160,7 @@ int decode(const std::vector<std::string>& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    gfx::DecodedPicture picture;
+    picture::DecodedPicture picture;
     char letter;
     if (!decodeFile(args[0], picture, letter)) return 1;
     if (picture.width == 0 || picture.height == 0) {
@@ -181,7 +182,7 @@ int info(const std::vector<std::string>& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    gfx::DecodedPicture picture;
+    picture::DecodedPicture picture;
     char letter;
     if (!decodeFile(args[0], picture, letter)) return 1;
     std::printf("F%c %dx%d depth %d%s\n", letter, picture.width, picture.height, picture.depth,

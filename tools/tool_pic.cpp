@@ -14,33 +14,31 @@
 //                  colours only (depth 24).
 #include "tool_registry.h"
 
-#include "gfx/bmp_decoder.h"
-#include "gfx/bmp_encoder.h"
-#include "gfx/compressed_picture.h"
-#include "gfx/picture_encoder.h"
-#include "gfx/picture_file.h"
-#include "gfx/png_file.h"
-#include "platform/clock.h"
-#include "platform/headless/headless_ui.h"
-#include "vm/runtime.h"
+#include "picture/bmp_decoder.h"
+#include "picture/bmp_encoder.h"
+#include "picture/compressed_picture.h"
+#include "picture/picture_encoder.h"
+#include "picture/picture_file.h"
+#include "picture/png_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace zelk::tool {
 namespace {
 
-using gfx::Frame;
+using picture::Image;
 
 constexpr const char* kUsage = "usage: zelk-tool pic IN OUT   (formats by extension: .bmp .png .fd .fe)\n";
 
-using Reader = std::unique_ptr<Frame> (*)(const std::string& path);
-using Writer = bool (*)(Frame& picture, const std::string& path);
+using Reader = std::unique_ptr<Image> (*)(const std::string& path);
+using Writer = bool (*)(Image& picture, const std::string& path);
 
-std::unique_ptr<Frame> fail(const std::string& message) {
+std::unique_ptr<Image> fail(const std::string& message) {
     std::fprintf(stderr, "zelk-tool pic: %s\n", message.c_str());
     return nullptr;
 }
@@ -52,35 +50,28 @@ bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-bool allOpaque(const Frame& f) {
+bool allOpaque(const Image& f) {
     for (int32_t y = 0; y < f.height; ++y)
         for (int32_t x = 0; x < f.width; ++x)
             if ((f.row32(y)[x] >> 24) != 0xFF) return false;
     return true;
 }
 
-std::unique_ptr<Frame> readBmp(const std::string& path) {
+std::unique_ptr<Image> readBmp(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!readBytes(path, bytes)) return fail("cannot read " + path);
-    if (gfx::pictureKind(bytes.data(), bytes.size()) != gfx::PictureKind::Bitmap)
+    if (picture::pictureKind(bytes.data(), bytes.size()) != picture::PictureKind::Bitmap)
         return fail(path + " is not a Windows bitmap");
-    gfx::PictureSize size = gfx::pictureSize(bytes.data(), bytes.size());
-    auto frame = std::make_unique<Frame>();
-    if (!gfx::allocateFrameStorage(*frame, size.width, size.height, 32))
+    picture::PictureSize size = picture::pictureSize(bytes.data(), bytes.size());
+    auto image = std::make_unique<Image>();
+    if (!picture::decodeBmp(bytes.data(), bytes.size(), *image))
         return fail(path + ": unusable size " + std::to_string(size.width) + "x" +
                     std::to_string(size.height));
-    // The decoder reports changed areas to a runtime; a bare one without subsystems
-    // takes them.
-    platform::ManualClock clock;
-    platform::HeadlessUi ui(stderr);
-    platform::HeadlessInput input;
-    Runtime rt(platform::Platform{&clock, &ui, &input});
-    gfx::decodeBmp(rt, *frame, 0, 0, bytes.data(), bytes.size(), 0, 0);
-    frame->hasAlpha = allOpaque(*frame) ? 0 : 1;
-    return frame;
+    image->hasAlpha = !allOpaque(*image);
+    return image;
 }
 
-bool writeBmp(Frame& picture, const std::string& path) {
+bool writeBmp(Image& picture, const std::string& path) {
     bool binary = true;
     for (int32_t y = 0; y < picture.height && binary; ++y)
         for (int32_t x = 0; x < picture.width; ++x) {
@@ -94,8 +85,8 @@ bool writeBmp(Frame& picture, const std::string& path) {
                 if ((p >> 24) == 0) p = 0xFF0000FF;
             }
     }
-    picture.hasAlpha = binary ? 0 : 1;
-    std::vector<uint8_t> file = gfx::encodeBmp(picture);
+    picture.hasAlpha = !binary;
+    std::vector<uint8_t> file = picture::encodeBmp(picture);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()),
               static_cast<std::streamsize>(file.size()));
@@ -103,57 +94,58 @@ bool writeBmp(Frame& picture, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-std::unique_ptr<Frame> readPngFile(const std::string& path) {
+std::unique_ptr<Image> readPngFile(const std::string& path) {
     std::string error;
-    auto frame = gfx::readPng(path, error);
-    if (!frame) return fail(error);
-    return frame;
+    auto image = std::make_unique<Image>();
+    if (!picture::readPng(path, *image, error)) return fail(error);
+    return image;
 }
 
-bool writePngFile(Frame& picture, const std::string& path) {
-    picture.hasAlpha = allOpaque(picture) ? 0 : 1;
+bool writePngFile(Image& picture, const std::string& path) {
+    picture.hasAlpha = !allOpaque(picture);
     std::string error;
-    if (gfx::writePng(picture, path, error)) return true;
+    if (picture::writePng(picture, path, error)) return true;
     std::fprintf(stderr, "zelk-tool pic: %s\n", error.c_str());
     return false;
 }
 
-std::unique_ptr<Frame> readCompressed(const std::string& path) {
+std::unique_ptr<Image> readCompressed(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!readBytes(path, bytes)) return fail("cannot read " + path);
-    gfx::DecodedPicture picture;
-    if (!gfx::decodeCompressedPicture(bytes.data(), bytes.size(), picture))
+    picture::DecodedPicture decoded;
+    if (!picture::decodeCompressedPicture(bytes.data(), bytes.size(), decoded))
         return fail(path + " is not an FD or FE picture");
-    if (!picture.complete) std::fprintf(stderr, "zelk-tool pic: %s is damaged; decoded what it holds\n", path.c_str());
-    auto frame = std::make_unique<Frame>();
-    if (!gfx::allocateFrameStorage(*frame, picture.width, picture.height, 32))
-        return fail(path + ": unusable size " + std::to_string(picture.width) + "x" +
-                    std::to_string(picture.height));
-    const bool alpha = picture.depth == 32;
-    for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x) {
-            uint32_t p = picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
-            frame->row32(y)[x] = alpha ? p : (p | 0xFF000000u);
+    if (!decoded.complete) std::fprintf(stderr, "zelk-tool pic: %s is damaged; decoded what it holds\n", path.c_str());
+    auto image = std::make_unique<Image>();
+    if (decoded.width <= 0 || decoded.height <= 0 ||
+        !picture::allocateImage(*image, decoded.width, decoded.height, 32))
+        return fail(path + ": unusable size " + std::to_string(decoded.width) + "x" +
+                    std::to_string(decoded.height));
+    const bool alpha = decoded.depth == 32;
+    for (int32_t y = 0; y < decoded.height; ++y)
+        for (int32_t x = 0; x < decoded.width; ++x) {
+            uint32_t p = decoded.pixels[static_cast<size_t>(y) * static_cast<size_t>(decoded.width) + static_cast<size_t>(x)];
+            image->row32(y)[x] = alpha ? p : (p | 0xFF000000u);
         }
-    frame->hasAlpha = alpha ? 1 : 0;
-    return frame;
+    image->hasAlpha = alpha;
+    return image;
 }
 
-bool writeCompressed(Frame& picture, const std::string& path, bool fe) {
+bool writeCompressed(Image& picture, const std::string& path, bool fe) {
     std::vector<uint32_t> pixels(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
     for (int32_t y = 0; y < picture.height; ++y)
         std::copy_n(picture.row32(y), picture.width, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width));
     const bool alpha = !allOpaque(picture);
-    std::vector<uint8_t> file = fe ? gfx::encodeFe(pixels.data(), picture.width, picture.height, alpha)
-                                   : gfx::encodeFd(pixels.data(), picture.width, picture.height, alpha);
+    std::vector<uint8_t> file = fe ? picture::encodeFe(pixels.data(), picture.width, picture.height, alpha)
+                                   : picture::encodeFd(pixels.data(), picture.width, picture.height, alpha);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     if (!out) std::fprintf(stderr, "zelk-tool pic: cannot write %s\n", path.c_str());
     return static_cast<bool>(out);
 }
 
-bool writeFd(Frame& picture, const std::string& path) { return writeCompressed(picture, path, false); }
-bool writeFe(Frame& picture, const std::string& path) { return writeCompressed(picture, path, true); }
+bool writeFd(Image& picture, const std::string& path) { return writeCompressed(picture, path, false); }
+bool writeFe(Image& picture, const std::string& path) { return writeCompressed(picture, path, true); }
 
 struct Format {
     const char* extension;
@@ -195,7 +187,7 @@ int picMain(const std::vector<std::string>& args) {
                      args[1].c_str(), kUsage);
         return 2;
     }
-    std::unique_ptr<Frame> picture = in->read(args[0]);
+    std::unique_ptr<Image> picture = in->read(args[0]);
     if (!picture) return 1;
     return out->write(*picture, args[1]) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "tool_registry.h"
 
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!std::strcmp(argv[1], "--version")) {
-        std::printf("zelk-tool %s\n%s\n", ZELK_VERSION, zelk::gfx::pngLibraryVersion().c_str());
+        std::printf("zelk-tool %s\n%s\n", ZELK_VERSION, zelk::picture::pngLibraryVersion().c_str());
         return 0;
     }
     for (const auto& t : zelk::tool::registeredTools()) {

@@ -3,9 +3,10 @@
 #include "display/display_state.h"
 #include "files/environment.h"
 #include "files/files_state.h"
+#include "gfx/frame/frame_image.h"
 #include "gfx/gfx_state.h"
-#include "gfx/png_file.h"
 #include "movie/movie_state.h"
+#include "picture/png_file.h"
 #include "sound/sound_state.h"
 #include "sprite/sprite_state.h"
 #include "text/text_state.h"
@@ -56,14 +57,14 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
 
 namespace {
 
-// The picture the window shows, as a frame (rows bottom-up), for writing as PNG.
-bool shownPictureAsFrame(Runtime& rt, gfx::Frame& frame) {
+// The picture the window shows, for writing as PNG.
+bool shownPicture(Runtime& rt, picture::Image& image) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     if (!rt.platform.display || !rt.platform.display->shownPicture(pixels, w, h)) return false;
-    if (!gfx::allocateFrameStorage(frame, w, h, 32)) return false;
+    if (w <= 0 || h <= 0 || !picture::allocateImage(image, w, h, 32)) return false;
     for (int y = 0; y < h; ++y)
-        std::copy_n(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w), w, frame.row32(y));
+        std::copy_n(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w), w, image.row32(y));
     return true;
 }
 
@@ -72,10 +73,10 @@ bool shownPictureAsFrame(Runtime& rt, gfx::Frame& frame) {
 void finishRun(Runtime& rt, const RunOptions& options) {
     std::string error;
     if (!options.screenshot.empty()) {
-        gfx::Frame shown;
-        if (!shownPictureAsFrame(rt, shown))
+        picture::Image shown;
+        if (!shownPicture(rt, shown))
             std::fprintf(stderr, "zelk: no screenshot: nothing was shown on the screen\n");
-        else if (!gfx::writePng(shown, options.screenshot, error))
+        else if (!picture::writePng(shown, options.screenshot, error))
             std::fprintf(stderr, "zelk: cannot write the screenshot: %s\n", error.c_str());
         else
             std::fprintf(stderr, "screenshot: %s\n", options.screenshot.c_str());
@@ -88,7 +89,7 @@ void finishRun(Runtime& rt, const RunOptions& options) {
             if (!frames[i] || !frames[i]->drawable()) continue;
             char name[32];
             std::snprintf(name, sizeof name, "/frame%04zu.png", i);
-            if (!gfx::writePng(*frames[i], options.dumpFramesDir + name, error))
+            if (!picture::writePng(gfx::frameImage(*frames[i]), options.dumpFramesDir + name, error))
                 std::fprintf(stderr, "zelk: cannot write frame %zu: %s\n", i, error.c_str());
         }
     }

@@ -1,7 +1,7 @@
 #include "app/version.h"
 
-#include "gfx/png_file.h"
 #include "movie/movie_versions.h"
+#include "picture/png_file.h"
 #include "sound/sound_versions.h"
 #include "text/font_versions.h"
 
@@ -20,7 +20,7 @@ std::vector<std::string> libraryVersionLines() {
 #ifdef ZELK_HAVE_SDL
     lines.push_back(platform::sdl::libraryVersion());
 #endif
-    lines.push_back(gfx::pngLibraryVersion());
+    lines.push_back(picture::pngLibraryVersion());
     for (std::string& line : text::fontLibraryVersions())
         lines.push_back(std::move(line));
     for (std::string& line : sound::soundLibraryVersions())

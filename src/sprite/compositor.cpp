@@ -1,6 +1,6 @@
 #include "sprite/compositor.h"
 
-#include "gfx/draw_ops.h"
+#include "gfx/draw/draw_ops.h"
 #include "gfx/gfx_state.h"
 #include "sprite/direct3d_compose.h"
 #include "sprite/display_list.h"

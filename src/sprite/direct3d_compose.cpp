@@ -1,7 +1,7 @@
 #include "sprite/direct3d_compose.h"
 
 #include "gfx/gfx_state.h"
-#include "gfx/transition_blend_modes.h"
+#include "gfx/transition/transition_blend_modes.h"
 #include "sprite/direct3d_device.h"
 #include "sprite/direct3d_textures.h"
 #include "sprite/display_list.h"

@@ -1,6 +1,6 @@
 #include "sprite/direct3d_device.h"
 
-#include "gfx/frame_table.h"
+#include "gfx/frame/frame_table.h"
 #include "gfx/gfx_state.h"
 #include "raster/software_device.h"
 #include "sprite/direct3d_textures.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "platform/direct3d.h"
 
 #include <cstdint>

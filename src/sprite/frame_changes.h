@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "vm/runtime.h"
 
 #include <array>

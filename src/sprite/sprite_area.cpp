@@ -1,6 +1,6 @@
 #include "sprite/sprite_area.h"
 
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "sprite/sprite_checks.h"
 
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "vm/errors.h"
 #include "vm/messages.h"
 

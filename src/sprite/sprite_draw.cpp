@@ -1,9 +1,9 @@
 #include "sprite/sprite_draw.h"
 
-#include "gfx/copy_ops.h"
-#include "gfx/geometric_ops.h"
+#include "gfx/copy/copy_ops.h"
+#include "gfx/geometric/geometric_ops.h"
 #include "gfx/gfx_state.h"
-#include "gfx/transition_ops.h"
+#include "gfx/transition/transition_ops.h"
 #include "sprite/sprite_area.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "sprite/sprite_state.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // sphit: which sprite shows a point of the screen.
 
+#include "gfx/frame/pixel.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel.h"
 #include "sprite/sprite_area.h"
 #include "sprite/sprite_checks.h"
 #include "sprite/sprite_commands.h"

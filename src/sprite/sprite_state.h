@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "sprite/direct3d_state.h"
 #include "sprite/dirty_rect.h"
 #include "sprite/movie_area.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame.h"
+#include "gfx/frame/frame.h"
 #include "gfx/gfx_state.h"
 #include "text/pixel_target.h"
 #include "text/text_state.h"

@@ -1,5 +1,5 @@
 // The demo game, played headless on the virtual clock.
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ using zelk::test::shellQuote;
 
 namespace {
 
-uint32_t pixelAt(const zelk::gfx::Frame& f, int x, int y) { return f.row32(y)[x] & 0xFFFFFF; }
+uint32_t pixelAt(const zelk::picture::Image& f, int x, int y) { return f.row32(y)[x] & 0xFFFFFF; }
 
 } // namespace
 
@@ -43,22 +43,22 @@ TEST(Demo, RevealsTheDuskSceneAndShowsTheSpritesAndTheTexts) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err.find("\n["), std::string::npos) << "no message box expected:\n" << r.err;
         std::string error;
-        auto picture = zelk::gfx::readPng(shot, error);
-        ASSERT_TRUE(picture) << error;
-        ASSERT_EQ(picture->width, 640);
-        ASSERT_EQ(picture->height, 480);
-        EXPECT_EQ(pixelAt(*picture, 320, 470), c.hills);
-        EXPECT_EQ(pixelAt(*picture, 620, 20), c.sky);
-        EXPECT_EQ(pixelAt(*picture, 8, 8), 0xFF3B30u);
+        zelk::picture::Image picture;
+        ASSERT_TRUE(zelk::picture::readPng(shot, picture, error)) << error;
+        ASSERT_EQ(picture.width, 640);
+        ASSERT_EQ(picture.height, 480);
+        EXPECT_EQ(pixelAt(picture, 320, 470), c.hills);
+        EXPECT_EQ(pixelAt(picture, 620, 20), c.sky);
+        EXPECT_EQ(pixelAt(picture, 8, 8), 0xFF3B30u);
 
         auto count = [&](int x0, int y0, int x1, int y1, auto test) {
             int n = 0;
             for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) n += test(pixelAt(*picture, x, y));
+                for (int x = x0; x < x1; ++x) n += test(pixelAt(picture, x, y));
             return n;
         };
-        EXPECT_EQ(pixelAt(*picture, 610, 455), 0x182848u);
-        EXPECT_EQ(pixelAt(*picture, 570, 315), 0x182848u);
+        EXPECT_EQ(pixelAt(picture, 610, 455), 0x182848u);
+        EXPECT_EQ(pixelAt(picture, 570, 315), 0x182848u);
         auto white = [](uint32_t p) { return p == 0xFFFFFFu; };
         auto between = [](uint32_t p) { return p != 0xFFFFFFu && p != 0x182848u; };
         EXPECT_GT(count(30, 362, 540, 386, white), 60);

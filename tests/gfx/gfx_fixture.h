@@ -1,7 +1,7 @@
 #pragma once
-#include "gfx/frame_table.h"
+#include "gfx/frame/frame_table.h"
+#include "gfx/frame/pixel.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel.h"
 #include "support/test_runtime.h"
 
 #include <gtest/gtest.h>

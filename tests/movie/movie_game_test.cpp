@@ -1,8 +1,8 @@
 // A game that plays a movie, run by the zelk executable headless under the virtual
 // clock: the screenshot shows the movie's frame of that moment at its rectangle, and
 // the screenshot and the sound capture are the same on every run.
-#include "gfx/png_file.h"
 #include "movie/movie_run.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 #include "support/sound_fixtures.h"
 
@@ -59,13 +59,13 @@ TEST(MovieGame, HeadlessRunsShowAndPlayTheMovieTheSameWay) {
 
     // The run ends about 2 s after the movieplay: frame 60 of the movie is shown.
     std::string error;
-    const auto picture = gfx::readPng((game.path() / "shot0.png").string(), error);
-    ASSERT_TRUE(picture) << error;
+    picture::Image shot;
+    ASSERT_TRUE(picture::readPng((game.path() / "shot0.png").string(), shot, error)) << error;
     std::vector<uint32_t> pixels;
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x)
-            pixels.push_back(picture->row32(y)[x]);
-    EXPECT_EQ(frameNumberIn(pixels, picture->width, 8, 4, 32, 24), 60);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            pixels.push_back(shot.row32(y)[x]);
+    EXPECT_EQ(frameNumberIn(pixels, shot.width, 8, 4, 32, 24), 60);
     const auto samples = readCapture(game.path() / "out0.wav");
     EXPECT_LT(rms(samples, 0, MovieRun::frameAt(450)), 50.0);
     EXPECT_GT(rms(samples, MovieRun::frameAt(600), MovieRun::frameAt(1900)), 1500.0);

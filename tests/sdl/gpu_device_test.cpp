@@ -1,8 +1,8 @@
 // The Direct3D device on the GPU (SDL's renderer over Mesa's software OpenGL under
 // Xvfb) against the reference rasterizer: the same scenes, every channel within 2, the
 // same pixels covered; device loss through SDL's reset events.
+#include "gfx/frame/pixel.h"
 #include "gfx/gfx_state.h"
-#include "gfx/pixel.h"
 #include "platform/sdl/sdl_platform.h"
 #include "raster/software_device.h"
 #include "sprite/direct3d_device.h"

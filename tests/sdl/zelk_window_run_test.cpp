@@ -1,7 +1,7 @@
 // The zelk executable with its window under Xvfb: the picture it shows and its
 // screenshot equal a run without window, input replayed from an event script reaches
 // the game, and without a display the run falls back to no window.
-#include "gfx/png_file.h"
+#include "picture/png_file.h"
 #include "support/game_folder.h"
 #include "xvfb_display.h"
 
@@ -179,14 +179,15 @@ class ZelkWindowRun : public ::testing::Test {
         if (!useXvfb(why)) GTEST_SKIP() << why;
     }
 
-    std::unique_ptr<gfx::Frame> screenshot(const std::string& name) {
+    std::unique_ptr<picture::Image> screenshot(const std::string& name) {
         std::string error;
-        auto frame = gfx::readPng((game.path() / name).string(), error);
-        EXPECT_TRUE(frame) << error;
-        return frame;
+        auto image = std::make_unique<picture::Image>();
+        const bool read = picture::readPng((game.path() / name).string(), *image, error);
+        EXPECT_TRUE(read) << error;
+        return read ? std::move(image) : nullptr;
     }
 
-    static void expectSamePicture(const gfx::Frame& a, const gfx::Frame& b) {
+    static void expectSamePicture(const picture::Image& a, const picture::Image& b) {
         ASSERT_EQ(a.width, b.width);
         ASSERT_EQ(a.height, b.height);
         int bad = 0;

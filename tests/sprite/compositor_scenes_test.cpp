@@ -2,9 +2,9 @@
 // operations applied by hand to a black reference image.
 #include "sprite_fixture.h"
 
-#include "gfx/copy_ops.h"
-#include "gfx/geometric_ops.h"
-#include "gfx/transition_ops.h"
+#include "gfx/copy/copy_ops.h"
+#include "gfx/geometric/geometric_ops.h"
+#include "gfx/transition/transition_ops.h"
 #include "sprite/compositor.h"
 #include "sprite/sprite_draw.h"
 

@@ -2,7 +2,7 @@
 // changes and sprite commands grow the dirty rectangle.
 #include "sprite_fixture.h"
 
-#include "gfx/draw_ops.h"
+#include "gfx/draw/draw_ops.h"
 #include "sprite/compositor.h"
 
 namespace zelk::test {

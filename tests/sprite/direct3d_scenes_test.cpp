@@ -5,7 +5,7 @@
 // downscaled texture of big frames, texture uploads, device loss and link loops.
 #include "sprite_fixture.h"
 
-#include "gfx/transition_blend_modes.h"
+#include "gfx/transition/transition_blend_modes.h"
 #include "raster/software_device.h"
 #include "sprite/direct3d_device.h"
 #include "sprite/direct3d_textures.h"

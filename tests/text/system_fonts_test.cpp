@@ -1,7 +1,7 @@
 // The installed free Japanese fonts (fonts-ipafont, fonts-ipaexfont): the faces listed,
 // the automatic choice, the Windows face names, and Japanese text appearing in every
 // rendering and orientation.  Their exact pixels are the fonts' business.
-#include "gfx/frame_table.h"
+#include "gfx/frame/frame_table.h"
 #include "support/test_runtime.h"
 #include "text/draw_text.h"
 #include "text/face_list.h"

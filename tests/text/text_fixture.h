@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/frame_table.h"
+#include "gfx/frame/frame_table.h"
 #include "gfx/gfx_state.h"
 #include "support/test_runtime.h"
 #include "text/draw_text.h"

@@ -1,7 +1,0 @@
-#pragma once
-// The transition, mask and divide copies, for the commands and the compositor.
-#include "gfx/transition_blend_modes.h"
-#include "gfx/transition_copy_bytes.h"
-#include "gfx/transition_displace.h"
-#include "gfx/transition_dissolve.h"
-#include "gfx/transition_mask_fade.h"

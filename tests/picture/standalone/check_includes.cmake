@@ -1,0 +1,16 @@
+# cmake -DDIR=<src/picture> -P check_includes.cmake: fails when a source of the picture
+# library includes a header of another folder of src/ (it must stand alone).
+file(GLOB sources ${DIR}/*.h ${DIR}/*.cpp)
+set(bad "")
+foreach(source ${sources})
+  file(STRINGS ${source} lines REGEX "^#include \"[a-z_]+/")
+  foreach(line ${lines})
+    if(NOT line MATCHES "^#include \"picture/")
+      list(APPEND bad "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "the picture library includes other parts of zelk:\n${text}")
+endif()
