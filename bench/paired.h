@@ -22,9 +22,12 @@ inline double threadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// items: what one call of either side processes (pixels, say).
+// ourItems, referenceItems: what one call of each side processes (pixels, say, or
+// instructions when two interpreters count theirs differently); "ratio" is then our
+// rate over the reference's.
 template <class Ours, class Reference>
-void runPaired(benchmark::State& state, int64_t items, Ours&& ours, Reference&& reference) {
+void runPaired(benchmark::State& state, int64_t ourItems, int64_t referenceItems, Ours&& ours,
+               Reference&& reference) {
     double oursSeconds = 0, referenceSeconds = 0;
     auto timed = [](auto& run, double& seconds) {
         const double start = threadSeconds();
@@ -40,10 +43,16 @@ void runPaired(benchmark::State& state, int64_t items, Ours&& ours, Reference&& 
         referenceFirst = !referenceFirst;
     }
     if (oursSeconds <= 0 || referenceSeconds <= 0) return;
-    const double done = double(state.iterations()) * double(items);
-    state.counters["ours"] = done / oursSeconds;
-    state.counters["reference"] = done / referenceSeconds;
-    state.counters["ratio"] = referenceSeconds / oursSeconds;
+    const double runs = double(state.iterations());
+    state.counters["ours"] = runs * double(ourItems) / oursSeconds;
+    state.counters["reference"] = runs * double(referenceItems) / referenceSeconds;
+    state.counters["ratio"] = state.counters["ours"] / state.counters["reference"];
+}
+
+// items: what one call of either side processes.
+template <class Ours, class Reference>
+void runPaired(benchmark::State& state, int64_t items, Ours&& ours, Reference&& reference) {
+    runPaired(state, items, items, ours, reference);
 }
 
 } // namespace zelk::bench

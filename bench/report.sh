@@ -37,7 +37,7 @@ for number, line in enumerate(open(goals_file, encoding="utf-8"), 1):
 def literal(name):
     return "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in name)
 
-names = sorted({g[1] for g in goals} | {g[2] for g in goals if g[3] != "paired"})
+names = sorted({g[1] for g in goals} | {g[2] for g in goals if g[3] not in ("paired", "limit")})
 pattern = "^(" + "|".join(literal(n) for n in names) + ")$"
 run = subprocess.run(
     [bench, "--benchmark_filter=" + pattern, "--benchmark_repetitions=" + reps,
@@ -71,8 +71,21 @@ def value(name, measure):
 def shown(v):
     figure, unit = v
     if unit == "/s":
-        return f"{figure / 1e6:,.1f} M/s"
+        if figure >= 1e6:
+            return f"{figure / 1e6:,.1f} M/s"
+        if figure >= 1e3:
+            return f"{figure / 1e3:,.1f} k/s"
+        return f"{figure:,.1f} /s"
     return f"{figure:,.3g} {unit}"
+
+def duration(text):
+    """A limit such as "150 ms" as (figure, unit)."""
+    figure, unit = text.split()
+    return float(figure), unit
+
+def in_unit(figure, unit, wanted):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return figure * scale[unit] / scale[wanted]
 
 rows = [("goal", "ours", "reference", "ratio", "target", "met")]
 for goal, ours, reference, measure, target in goals:
@@ -85,6 +98,18 @@ for goal, ours, reference, measure, target in goals:
             continue
         rows.append((goal, shown(a), shown(b), f"{r[0]:.2f}x", f"{float(target):.2f}x",
                      "yes" if r[0] >= float(target) else "NO"))
+        continue
+    if measure == "limit":
+        # A fixed time to stay within: the reference column is the limit itself.
+        a = value(ours, "real_time")
+        if a is None:
+            why = "skipped" if ours in skipped else "not found"
+            rows.append((goal, why, reference, "-", target, "-"))
+            continue
+        limit, unit = duration(reference)
+        ratio = limit / in_unit(a[0], a[1], unit)
+        rows.append((goal, shown(a), reference, f"{ratio:.2f}x", f"{float(target):.2f}x",
+                     "yes" if ratio >= float(target) else "NO"))
         continue
     a, b = value(ours, measure), value(reference, measure)
     if a is None or b is None:

@@ -10,7 +10,7 @@ apt-get update -qq
 apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     clang libclang-rt-14-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev python3-dev \
     libpng-dev libpixman-1-dev imagemagick \
     libsdl2-dev xvfb xauth libgl1-mesa-dri xdotool \
     libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig \

@@ -207,4 +207,8 @@ std::string expandTemplate(Runtime& rt, ScriptTask& task, const uint8_t* bytes, 
     return out;
 }
 
+Value* makeTemplateString(Runtime& rt, ScriptTask& task, const uint8_t* bytes, size_t length) {
+    return makeString(rt, expandTemplate(rt, task, bytes, length));
+}
+
 } // namespace zelk

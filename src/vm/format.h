@@ -14,5 +14,8 @@ std::string formatValueWidth(const Value* v, int32_t width, int32_t fullWidth);
 uint16_t fullWidthCode(uint8_t c);
 // Expands a string literal of the byte code (escapes 07-0A) for the task.
 std::string expandTemplate(Runtime& rt, ScriptTask& task, const uint8_t* bytes, size_t length);
+// The String cell that pushing such a literal makes: the expanded text and its NUL
+// (nullptr, after the pool's warning, when no cell is free).
+Value* makeTemplateString(Runtime& rt, ScriptTask& task, const uint8_t* bytes, size_t length);
 
 } // namespace zelk

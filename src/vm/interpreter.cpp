@@ -1,5 +1,6 @@
 #include "vm/interpreter.h"
 
+#include "vm/decoded_code.h"
 #include "vm/errors.h"
 #include "vm/format.h"
 #include "vm/messages.h"
@@ -181,7 +182,53 @@ Slot* popTargetSlotSlow(Runtime& rt, ScriptTask& task) {
 // ---------------------------------------------------------------------------
 // Argument readers
 
+namespace {
+
+// An element of a one-dimensional array read with an index that is an Int or a scalar
+// variable holding one (array loops).  The general path gives back the array's
+// reference cell and the index cell, takes the index cell again for the index's copy
+// (when it was a variable) and gives it back, then takes it once more for the copy of
+// the element: the element ends up in the index cell and the reference cell is free.
+// Done here in one step when nothing can go wrong (index in range, the element set and
+// neither a string nor a reference, both cells below the pool's capacity); nullptr
+// otherwise, with nothing changed.
+Value* readArrayElement(Runtime& rt, ScriptTask& task) {
+    if (task.top < 2) return nullptr;
+    Value* ref = task.valueStack[static_cast<size_t>(task.top - 1)];
+    Value* index = task.valueStack[static_cast<size_t>(task.top - 2)];
+    if (!ref || !index || ref->kind != kVarRef ||
+        static_cast<uint32_t>(ref->i) >= static_cast<uint32_t>(kRegisterCount))
+        return nullptr;
+    Variable* var = visibleVariable(rt, task, ref->i);
+    if (!var || var->dim0 <= 0) return nullptr;
+    int32_t i;
+    if (index->kind == kInt) {
+        i = index->i;
+    } else if (index->kind == kVarRef && static_cast<uint32_t>(index->i) < static_cast<uint32_t>(kRegisterCount)) {
+        Variable* iv = visibleVariable(rt, task, index->i);
+        if (!iv || iv->dim0 != 0 || !iv->slots[0] || iv->slots[0]->kind != kInt) return nullptr;
+        i = iv->slots[0]->i;
+    } else {
+        return nullptr;
+    }
+    if (i < 0 || i >= var->dim0 || static_cast<uint32_t>(i) >= var->slotCount) return nullptr;
+    const Value* element = var->slots[i];
+    if (!element || element->kind == kString || element->kind == kRef) return nullptr;
+    const auto capacity = static_cast<uint32_t>(rt.pool.capacity());
+    if (ref->cell >= capacity || index->cell >= capacity) return nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 1)] = nullptr;
+    task.valueStack[static_cast<size_t>(task.top - 2)] = nullptr;
+    task.top -= 2;
+    rt.pool.release(ref);
+    index->kind = element->kind;
+    index->ref = element->ref;
+    return index;
+}
+
+} // namespace
+
 Value* ngetvarSlow(Runtime& rt, ScriptTask& task, bool follow) {
+    if (Value* element = readArrayElement(rt, task)) return element;
     if (task.top <= 0) {
         scriptError(rt, task, sj("パラメータがたりません"), "ngetvar");
         return nullptr;
@@ -333,44 +380,24 @@ bool callSubroutine(Runtime& rt, ScriptTask& task, int32_t target) {
 
 namespace {
 
-inline int32_t read32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return static_cast<int32_t>(v);
-}
-inline int32_t read16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-// Operand bytes of each opcode (0 for invalid opcodes and those without operand).
-constexpr auto kOperandWidth = [] {
-    std::array<int8_t, 256> w{};
-    for (int op : {0x00, 0x01, 0x02, 0x03, 0x05, 0x06, 0x07}) w[op] = 4;
-    for (int op : {0x10, 0x12, 0x13, 0x15, 0x16, 0x17}) w[op] = 2;
-    for (int op : {0x20, 0x22, 0x23, 0x25, 0x26, 0x27}) w[op] = 1;
-    return w;
-}();
-
 void reportOutsideCode(Runtime& rt, ScriptTask& task, int32_t address) {
     scriptError(rt, task,
                 format(sj("アドレス%5d : コードの範囲外を実行しようとしました").c_str(), address),
                 sj("実行時のエラー"));
 }
 
-Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t opAddress) {
-    const uint8_t* code = task.code.data;
-    int32_t size = task.code.size;
-    if (offset < 0 || offset > size - 2 || read16(code + offset) > size - offset - 2) {
-        scriptError(rt, task,
-                    format(sj("アドレス%5d : 文字列の位置がコードの範囲外です(%d)").c_str(), opAddress,
-                           offset),
-                    sj("実行時のエラー"));
-        return nullptr;
-    }
-    size_t n = static_cast<size_t>(read16(code + offset));
-    std::string text = expandTemplate(rt, task, code + offset + 2, n);
-    return makeString(rt, text);
+void reportBadString(Runtime& rt, ScriptTask& task, int32_t offset, int32_t opAddress) {
+    scriptError(rt, task,
+                format(sj("アドレス%5d : 文字列の位置がコードの範囲外です(%d)").c_str(), opAddress, offset),
+                sj("実行時のエラー"));
 }
 
-} // namespace
+// A literal checked when the code was decoded: its text lies inside the block.
+Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset) {
+    const uint8_t* literal = task.code.data + offset;
+    const size_t n = static_cast<size_t>(literal[0] | (literal[1] << 8));
+    return makeTemplateString(rt, task, literal + 2, n);
+}
 
 // The number an operand stands for when it is an Int or a scalar variable holding one;
 // nullptr for everything else (which the general operator code handles).
@@ -379,6 +406,15 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t 
     if (v->kind == kInt) return v;
     if (v->kind != kVarRef || static_cast<uint32_t>(v->i) >= static_cast<uint32_t>(kRegisterCount)) return nullptr;
     Variable* var = visibleVariable(rt, task, v->i);
+    if (!var || var->dim0 != 0) return nullptr;
+    const Value* value = var->slots[0];
+    return value && value->kind == kInt ? value : nullptr;
+}
+
+// The value of a scalar variable (register checked when the code was decoded) that
+// holds an Int, or nullptr.
+[[gnu::always_inline]] inline const Value* intVariable(Runtime& rt, ScriptTask& task, int32_t reg) {
+    Variable* var = visibleVariable(rt, task, reg);
     if (!var || var->dim0 != 0) return nullptr;
     const Value* value = var->slots[0];
     return value && value->kind == kInt ? value : nullptr;
@@ -459,106 +495,376 @@ Value* makeStringLiteral(Runtime& rt, ScriptTask& task, int32_t offset, int32_t 
     return true;
 }
 
-bool runTask(Runtime& rt, ScriptTask& task) {
-    if (rt.quitFlag) return task.halted;
-    const uint8_t* code = task.code.data;
-    const int32_t size = task.code.size;
-    int32_t p = task.code.pc;
+// The fused sequences.  Each does exactly what its instructions would do one by one
+// (the same cells taken from the pool, written and given back in the same order, the
+// same variables changed), but only when none of them could take a slow path: every
+// variable exists and holds what the fast path needs, the value stack has room and
+// the pool's free stack holds every cell the sequence takes (so nothing can fail or
+// grow).  Otherwise they return false and the instructions run one by one.
 
-    for (;;) {
-        if (static_cast<uint32_t>(p) >= static_cast<uint32_t>(size)) [[unlikely]] {
-            task.code.pc = p;
-            reportOutsideCode(rt, task, p);
-            return task.halted;
-        }
-        const int32_t at = p;
-        const uint8_t op = code[p++];
-        // Operand width of the instruction, checked against the end of the block.
-        const int32_t width = kOperandWidth[op];
-        if (width != 0 && width > size - p) [[unlikely]] {
-            task.code.pc = p;
-            reportOutsideCode(rt, task, at);
-            return task.halted;
-        }
+// The cell i places below the top of the free stack.  Loaded one by one on purpose:
+// the sequence before stored these entries one by one, and a wide load over several
+// such stores waits for all of them to reach the cache.
+[[gnu::always_inline]] inline Value* freeCell(Value** top, int i) {
+    return static_cast<Value* const volatile*>(top)[-i];
+}
 
-        switch (op) {
-        // Integer pushes
-        case 0x00: pushInt(rt, task, read32(code + p)); p += 4; break;
-        case 0x10: pushInt(rt, task, read16(code + p)); p += 2; break;
-        case 0x20: pushInt(rt, task, code[p]); p += 1; break;
-        case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4:
-            pushInt(rt, task, op - 0xD0);
-            break;
-        case 0x01: {
-            float f;
-            std::memcpy(&f, code + p, 4);
-            p += 4;
-            pushReal(rt, task, f);
-            break;
-        }
-        // Strings
-        case 0x02: { int32_t o = read32(code + p); p += 4; pushValue(rt, task, makeStringLiteral(rt, task, o, at)); break; }
-        case 0x12: { int32_t o = read16(code + p); p += 2; pushValue(rt, task, makeStringLiteral(rt, task, o, at)); break; }
-        case 0x22: { int32_t o = code[p]; p += 1; pushValue(rt, task, makeStringLiteral(rt, task, o, at)); break; }
-        // Labels and variable references
-        case 0x03: case 0x13: case 0x23:
-        case 0x07: case 0x17: case 0x27: {
-            int32_t n = width == 4 ? read32(code + p) : width == 2 ? read16(code + p) : code[p];
-            p += width;
-            Value* v = allocValue(rt);
-            if (v) {
-                v->kind = (op & 0x0F) == 0x03 ? kLabel : kVarRef;
-                v->i = n;
-            }
-            pushValue(rt, task, v);
-            break;
-        }
-        case 0x08: {
-            Value* v = allocValue(rt);
-            if (v) {
-                v->kind = kVoid;
-                v->ref = nullptr;
-            }
-            pushValue(rt, task, v);
-            break;
-        }
-        // Commands: one per run, then back to the scheduler.
-        case 0x05: case 0x15: case 0x25: {
-            int32_t n = width == 4 ? read32(code + p) : width == 2 ? read16(code + p) : code[p];
-            task.code.pc = p + width;
-            dispatchCommand(rt, task, n);
-            return task.halted;
-        }
-        case 0xC0: task.code.pc = p; dispatchCommand(rt, task, 0x22); return task.halted;
-        case 0xC1:
-            task.code.pc = p;
-            if (!fastIfgoto(rt, task)) dispatchCommand(rt, task, 0x02);
-            return task.halted;
-        case 0xC2:
-            task.code.pc = p;
-            if (!fastGoto(rt, task)) dispatchCommand(rt, task, 0x01);
-            return task.halted;
-        case 0xC3: task.code.pc = p; dispatchCommand(rt, task, 0x11); return task.halted;
-        // Calls
-        case 0x06: case 0x16: case 0x26: {
-            int32_t target = width == 4 ? read32(code + p) : width == 2 ? read16(code + p) : code[p];
-            task.code.pc = p + width;
-            return callSubroutine(rt, task, target);
-        }
-        default:
-            if (op >= 0x80 && op <= 0xBF) {
-                if (op == 0x97 ? fastAssign(rt, task) : fastIntOperator(rt, task, op)) continue;
-                runOperator(rt, task, op);
-                break;
-            }
-            task.code.pc = p;
-            scriptError(rt, task,
-                        format(sj("アドレス%5d : おかしな命令「%02x」を実行しました").c_str(), at, op),
-                        sj("実行時のエラー"));
-            return task.halted;
-        }
-        if (rt.quitFlag) return task.halted;
+// The value of an operand of a fused form: an integer push or a variable holding an Int.
+[[gnu::always_inline]] inline bool operandValue(Runtime& rt, ScriptTask& task, const DecodedStep& s,
+                                                bool isVar, int32_t& out) {
+    if (!isVar) {
+        out = s.operand;
+        return true;
     }
+    const Value* v = intVariable(rt, task, s.operand);
+    if (!v) return false;
+    out = v->i;
+    return true;
+}
+
+// The cell an operand push writes.
+[[gnu::always_inline]] inline void writeOperandCell(Value* c, const DecodedStep& s, bool isVar) {
+    c->kind = isVar ? kVarRef : kInt;
+    c->i = s.operand;
+}
+
+// The target of an assignment: a scalar variable holding no reference.
+[[gnu::always_inline]] inline Slot* plainTarget(Runtime& rt, ScriptTask& task, int32_t reg) {
+    Variable* var = visibleVariable(rt, task, reg);
+    if (!var || var->dim0 != 0) return nullptr;
+    Slot* slot = &var->slots[0];
+    if (*slot && (*slot)->kind == kRef) return nullptr;
+    return slot;
+}
+
+// var a; X; Y; op; set
+[[gnu::always_inline]] inline bool fusedAssignExpr(Runtime& rt, ScriptTask& task, const DecodedStep* e) {
+    const DecodedStep& x = e[e->length];
+    const DecodedStep& y = (&x)[x.length];
+    if (task.top > kValueStackSize - 3) return false;
+    Slot* slot = plainTarget(rt, task, e->operand);
+    if (!slot) return false;
+    const bool xVar = e->aux & DecodedStep::kXVar, yVar = e->aux & DecodedStep::kYVar;
+    int32_t l, r, n = 0;
+    if (!operandValue(rt, task, x, xVar, l) || !operandValue(rt, task, y, yVar, r)) return false;
+    intResult(e->fusedOperator(), l, r, n);
+    ValuePool& pool = rt.pool;
+    const intptr_t depth = pool.freeStackDepth();
+    if (depth < 4) return false;
+    Value** free = pool.freeStackTop();
+    Value* target = freeCell(free, 1);
+    Value* left = freeCell(free, 2);
+    Value* right = freeCell(free, 3);
+    Value* result = freeCell(free, 4);
+    target->kind = kVarRef;
+    target->i = e->operand;
+    writeOperandCell(left, x, xVar);
+    writeOperandCell(right, y, yVar);
+    result->kind = kInt;
+    result->i = n;
+    // The operator gives back its operands, the assignment the target's cell and then
+    // the variable's old value.
+    free[-4] = left;
+    free[-3] = right;
+    free[-2] = target;
+    pool.setFreeStackDepth(depth - 1);
+    Value* old = *slot;
+    *slot = result;
+    if (old) pool.release(old);
+    return true;
+}
+
+// var a; X; set
+[[gnu::always_inline]] inline bool fusedAssign(Runtime& rt, ScriptTask& task, const DecodedStep* e) {
+    const DecodedStep& x = e[e->length];
+    if (task.top > kValueStackSize - 2) return false;
+    const bool xVar = e->aux & DecodedStep::kXVar;
+    // A variable's value is copied (the reference cell is given back and taken again
+    // for the copy); only numbers take that path.
+    const Value* from = nullptr;
+    if (xVar) {
+        Variable* var = visibleVariable(rt, task, x.operand);
+        if (!var || var->dim0 != 0) return false;
+        from = var->slots[0];
+        if (!from || (from->kind != kInt && from->kind != kReal)) return false;
+    }
+    Slot* slot = plainTarget(rt, task, e->operand);
+    if (!slot) return false;
+    ValuePool& pool = rt.pool;
+    const intptr_t depth = pool.freeStackDepth();
+    if (depth < 2) return false;
+    Value** free = pool.freeStackTop();
+    Value* target = freeCell(free, 1);
+    Value* value = freeCell(free, 2);
+    target->kind = kVarRef;
+    target->i = e->operand;
+    if (from) {
+        value->kind = from->kind;
+        value->ref = from->ref;
+    } else {
+        value->kind = kInt;
+        value->i = x.operand;
+    }
+    free[-2] = target;
+    pool.setFreeStackDepth(depth - 1);
+    Value* old = *slot;
+    *slot = value;
+    if (old) pool.release(old);
+    return true;
+}
+
+// pushl L; X; Y; op; ifgoto.  `next` is where the code goes on: past the sequence, or L.
+[[gnu::always_inline]] inline bool fusedCompareJump(Runtime& rt, ScriptTask& task, const DecodedStep* e,
+                                                    int32_t at, int32_t& next) {
+    const DecodedStep& x = e[e->length];
+    const DecodedStep& y = (&x)[x.length];
+    if (task.top > kValueStackSize - 3 || !rt.commands.get(0x02)) return false;
+    const bool xVar = e->aux & DecodedStep::kXVar, yVar = e->aux & DecodedStep::kYVar;
+    int32_t l, r, n = 0;
+    if (!operandValue(rt, task, x, xVar, l) || !operandValue(rt, task, y, yVar, r)) return false;
+    intResult(e->fusedOperator(), l, r, n);
+    ValuePool& pool = rt.pool;
+    const intptr_t depth = pool.freeStackDepth();
+    if (depth < 4) return false;
+    Value** free = pool.freeStackTop();
+    Value* label = freeCell(free, 1);
+    Value* left = freeCell(free, 2);
+    Value* right = freeCell(free, 3);
+    Value* cond = freeCell(free, 4);
+    label->kind = kLabel;
+    label->i = e->operand;
+    writeOperandCell(left, x, xVar);
+    writeOperandCell(right, y, yVar);
+    cond->kind = kInt;
+    cond->i = n;
+    // The operator gives back its operands, the jump the condition and then the label
+    // (which is back on top, where it was).
+    free[-4] = left;
+    free[-3] = right;
+    free[-2] = cond;
+    next = n == 0 ? e->operand : at + e->fusedLength();
+    return true;
+}
+
+// pushl L; goto1
+[[gnu::always_inline]] inline bool fusedJump(Runtime& rt, ScriptTask& task, const DecodedStep* e) {
+    if (task.top >= kValueStackSize || !rt.commands.get(0x01)) return false;
+    ValuePool& pool = rt.pool;
+    if (pool.freeStackDepth() < 1) return false;
+    // The label's cell is taken and given straight back.
+    Value* label = freeCell(pool.freeStackTop(), 1);
+    label->kind = kLabel;
+    label->i = e->operand;
+    return true;
+}
+
+const DecodedCode& decodedFor(ScriptCode& code) {
+    const DecodedCode* d = code.decoded.get();
+    if (!d || d->data != code.data || d->size != code.size) {
+        code.decoded = decodeCode(code.data, code.size);
+        d = code.decoded.get();
+    }
+    return *d;
+}
+
+// The fetch loop.  With kUntilNotDue unset it does one run (instructions up to one
+// command or call).  With it set it goes on with the next run for as long as the
+// scheduler would call it again at once: the task neither halted nor stopped, still
+// due at `now`, and fewer than `budget` runs done (*runs counts them).
+template <bool kUntilNotDue>
+bool fetchLoop(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int32_t* runs) {
+    if (rt.quitFlag) return task.halted;
+    const DecodedStep* steps;
+    uint32_t size;
+
+    static const void* const kHandlers[] = {
+        &&PushInt, &&PushReal, &&PushString, &&BadString, &&PushLabel, &&PushVarRef, &&PushVoid,
+        &&Command, &&Ifgoto, &&Goto1, &&Call, &&Operator, &&Invalid, &&Truncated, &&End,
+        &&AssignExpr, &&Assign, &&CompareJump, &&Jump,
+    };
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == static_cast<size_t>(Step::Jump) + 1);
+
+    int32_t p;
+    int32_t next;  // where a fused jump goes on
+    int32_t done = 0;  // runs done
+    const DecodedStep* e;
+    bool result;
+
+#define ZELK_DISPATCH() goto* kHandlers[static_cast<uint8_t>(e->step)]
+#define ZELK_NEXT()           \
+    do {                      \
+        p += e->length;       \
+        e = steps + p;        \
+        ZELK_DISPATCH();      \
+    } while (0)
+#define ZELK_NEXT_UNLESS_QUIT()                   \
+    do {                                          \
+        if (rt.quitFlag) [[unlikely]] goto Quit;  \
+        ZELK_NEXT();                              \
+    } while (0)
+
+Start: __attribute__((unused));
+    // Again after every command: one may have given the task another script (chain).
+    {
+        const DecodedCode& decoded = decodedFor(task.code);
+        steps = decoded.steps.data();
+        size = static_cast<uint32_t>(decoded.size);
+    }
+    p = task.code.pc;
+    if (static_cast<uint32_t>(p) > size) [[unlikely]] {
+        reportOutsideCode(rt, task, p);
+        result = task.halted;
+        goto RunDone;
+    }
+    e = steps + p;
+    ZELK_DISPATCH();
+
+PushInt:
+    pushInt(rt, task, e->operand);
+    ZELK_NEXT_UNLESS_QUIT();
+PushReal: {
+    float f;
+    std::memcpy(&f, &e->operand, 4);
+    pushReal(rt, task, f);
+    ZELK_NEXT_UNLESS_QUIT();
+}
+PushString:
+    pushValue(rt, task, makeStringLiteral(rt, task, e->operand));
+    ZELK_NEXT_UNLESS_QUIT();
+BadString:
+    reportBadString(rt, task, e->operand, p);
+    pushValue(rt, task, nullptr);
+    ZELK_NEXT_UNLESS_QUIT();
+PushLabel: {
+    Value* v = allocValue(rt);
+    if (v) {
+        v->kind = kLabel;
+        v->i = e->operand;
+    }
+    pushValue(rt, task, v);
+    ZELK_NEXT_UNLESS_QUIT();
+}
+PushVarRef: {
+    Value* v = allocValue(rt);
+    if (v) {
+        v->kind = kVarRef;
+        v->i = e->operand;
+    }
+    pushValue(rt, task, v);
+    ZELK_NEXT_UNLESS_QUIT();
+}
+PushVoid: {
+    Value* v = allocValue(rt);
+    if (v) {
+        v->kind = kVoid;
+        v->ref = nullptr;
+    }
+    pushValue(rt, task, v);
+    ZELK_NEXT_UNLESS_QUIT();
+}
+Operator: {
+    const uint8_t op = static_cast<uint8_t>(e->aux);
+    if (op == 0x97 ? fastAssign(rt, task) : fastIntOperator(rt, task, op)) ZELK_NEXT();
+    runOperator(rt, task, op);
+    ZELK_NEXT_UNLESS_QUIT();
+}
+// Commands: one per run.
+Command:
+    task.code.pc = p + e->length;
+    dispatchCommand(rt, task, e->operand);
+    result = task.halted;
+    goto RunDone;
+Ifgoto:
+    task.code.pc = p + e->length;
+    if (!fastIfgoto(rt, task)) dispatchCommand(rt, task, 0x02);
+    result = task.halted;
+    goto RunDone;
+Goto1:
+    task.code.pc = p + e->length;
+    if (!fastGoto(rt, task)) dispatchCommand(rt, task, 0x01);
+    result = task.halted;
+    goto RunDone;
+Call:
+    task.code.pc = p + e->length;
+    result = callSubroutine(rt, task, e->operand);
+    goto RunDone;
+Invalid:
+    task.code.pc = p + 1;
+    scriptError(rt, task, format(sj("アドレス%5d : おかしな命令「%02x」を実行しました").c_str(), p, e->aux),
+                sj("実行時のエラー"));
+    result = task.halted;
+    goto RunDone;
+Truncated:
+    task.code.pc = p + 1;
+    reportOutsideCode(rt, task, p);
+    result = task.halted;
+    goto RunDone;
+End:
+    task.code.pc = p;
+    reportOutsideCode(rt, task, p);
+    result = task.halted;
+    goto RunDone;
+AssignExpr:
+    if (!fusedAssignExpr(rt, task, e)) goto PushVarRef;
+    p += e->fusedLength();
+    e = steps + p;
+    ZELK_DISPATCH();
+Assign:
+    if (!fusedAssign(rt, task, e)) goto PushVarRef;
+    p += e->fusedLength();
+    e = steps + p;
+    ZELK_DISPATCH();
+CompareJump:
+    if (!fusedCompareJump(rt, task, e, p, next)) goto PushLabel;
+    goto FusedRunDone;
+Jump:
+    if (!fusedJump(rt, task, e)) goto PushLabel;
+    next = e->operand;
+FusedRunDone:
+    // A fused jump changes nothing the scheduler looks at: only the budget counts.
+    if constexpr (kUntilNotDue) {
+        if (++done < budget) {
+            if (static_cast<uint32_t>(next) <= size) [[likely]] {
+                p = next;
+                e = steps + p;
+                ZELK_DISPATCH();
+            }
+            task.code.pc = next;
+            goto Start;
+        }
+        *runs = done;
+    }
+    task.code.pc = next;
+    return false;
+
+Quit:
+    // Stopped between instructions: the run ends where it began.
+    result = task.halted;
+
+RunDone:
+    if constexpr (kUntilNotDue) {
+        ++done;
+        if (!result && !task.halted && rt.quitFlag == 0 && task.wakeTime < now && done < budget) goto Start;
+        *runs = done;
+    } else {
+        (void)done;
+        (void)now;
+        (void)budget;
+        (void)runs;
+    }
+    return result;
+#undef ZELK_DISPATCH
+#undef ZELK_NEXT
+#undef ZELK_NEXT_UNLESS_QUIT
+}
+
+} // namespace
+
+bool runTask(Runtime& rt, ScriptTask& task) { return fetchLoop<false>(rt, task, 0, 1, nullptr); }
+
+bool runTaskWhileDue(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int32_t& runs) {
+    runs = 0;
+    return fetchLoop<true>(rt, task, now, budget < 1 ? 1 : budget, &runs);
 }
 
 } // namespace zelk

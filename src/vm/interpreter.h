@@ -8,6 +8,11 @@ namespace zelk {
 // Runs the task's byte code until one command or call has executed (or an error
 // stopped it).  Returns the task's halted flag.
 bool runTask(Runtime& rt, ScriptTask& task);
+// Runs the task run after run, as the scheduling pass would call runTask again and
+// again: until a run reports the task halted, the quit flag is set, the task is no
+// longer due at `now` (wakeTime < now, unsigned) or `budget` runs (at least 1) are
+// done.  `runs` is set to the number of runs done.  Returns what the last run returned.
+bool runTaskWhileDue(Runtime& rt, ScriptTask& task, uint32_t now, int32_t budget, int32_t& runs);
 
 // Value cells.  allocValue shows the pool warning and returns nullptr when the pool is
 // exhausted; consumers treat an empty entry as Void.

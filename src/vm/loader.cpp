@@ -13,6 +13,7 @@ bool fetchScriptCode(Runtime& rt, ScriptCode& code, std::string_view path) {
             code.data = entry.data.data();
             code.size = static_cast<int32_t>(entry.data.size());
             code.shared = true;
+            code.decoded = entry.decoded;
             return true;
         }
     }
@@ -23,11 +24,14 @@ bool fetchScriptCode(Runtime& rt, ScriptCode& code, std::string_view path) {
     // Loaded scripts stay in memory: they count against the memory budget.
     MemoryCharge charge(&rt.memory, bytes.size());
     if (cache.entries.size() < ScriptCache::kCapacity) {
-        cache.entries.push_back({std::string(path), std::move(bytes), std::move(charge)});
-        const auto& entry = cache.entries.back();
+        cache.entries.push_back({std::string(path), std::move(bytes), std::move(charge), nullptr});
+        auto& entry = cache.entries.back();
         code.data = entry.data.data();
         code.size = static_cast<int32_t>(entry.data.size());
         code.shared = true;
+        // Decoded once for every task that runs it.
+        entry.decoded = decodeCode(code.data, code.size);
+        code.decoded = entry.decoded;
         return true;
     }
     code.owned = std::make_unique<uint8_t[]>(bytes.size());
@@ -36,6 +40,7 @@ bool fetchScriptCode(Runtime& rt, ScriptCode& code, std::string_view path) {
     code.data = code.owned.get();
     code.size = static_cast<int32_t>(bytes.size());
     code.shared = false;
+    code.decoded = decodeCode(code.data, code.size);
     return true;
 }
 

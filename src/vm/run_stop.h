@@ -49,7 +49,4 @@ struct RunStop {
 // the window is pumped).
 bool runStopDue(Runtime& rt, bool inPass);
 
-// The countdown the scheduler runs after each command.
-inline bool runStopCountdown(RunStop& stop) { return --stop.countdown <= 0; }
-
 } // namespace zelk

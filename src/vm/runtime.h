@@ -29,6 +29,7 @@ struct ScriptCache {
         std::string path;
         std::vector<uint8_t> data;
         MemoryCharge charge;  // the block, counted against the memory budget
+        std::shared_ptr<const DecodedCode> decoded;  // data decoded for the fetch loop
     };
     std::deque<Entry> entries;
 };

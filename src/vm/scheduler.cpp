@@ -4,6 +4,8 @@
 #include "vm/interpreter.h"
 #include "vm/messages.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 
@@ -79,11 +81,19 @@ bool scheduleTasks(Runtime& rt, uint32_t now, bool* ran, int64_t maxRuns) {
             // while nothing is thrown).
             try {
                 while (rt.quitFlag == 0 && t->wakeTime < now) {
-                    if (maxRuns >= 0 && maxRuns-- == 0) return true;
-                    halted = runTask(rt, *t);
+                    // Runs up to the next stop check (or the bound) in one go; the
+                    // interpreter stops where this loop would have stopped.
+                    if (maxRuns == 0) return true;
+                    int32_t budget = std::max<int32_t>(rt.runStop.countdown, 1);
+                    if (maxRuns > 0 && maxRuns < budget) budget = static_cast<int32_t>(maxRuns);
+                    int32_t runs = 0;
+                    halted = runTaskWhileDue(rt, *t, now, budget, runs);
+                    if (maxRuns > 0) maxRuns -= runs;
+                    // Every run that did not halt the task counts toward the stop check.
+                    rt.runStop.countdown -= halted ? std::max(runs - 1, 0) : runs;
                     if (halted) break;
                     // A stop signal or the time limit ends even a task that never waits.
-                    if (runStopCountdown(rt.runStop) && runStopDue(rt, true)) return false;
+                    if (rt.runStop.countdown <= 0 && runStopDue(rt, true)) return false;
                 }
             } catch (const MemoryRefused& e) {
                 reportRefusedMemory(rt, *t, e);
@@ -132,6 +142,24 @@ uint64_t waitForTick(platform::Clock& clock) {
 
 } // namespace
 
+int64_t measureTicksPerMs(std::chrono::nanoseconds window) {
+#ifdef ZELK_X86
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const uint64_t c0 = __rdtsc();
+    Clock::time_point now;
+    do {
+        now = Clock::now();
+    } while (now - start < window);
+    const uint64_t c1 = __rdtsc();
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+    return ns > 0 ? static_cast<int64_t>(static_cast<double>(c1 - c0) * 1e6 / static_cast<double>(ns)) : 0;
+#else
+    (void)window;
+    return 0;
+#endif
+}
+
 void initTimer(Runtime& rt) {
     bool mmx = false, tsc = false;
 #ifdef ZELK_X86
@@ -142,12 +170,7 @@ void initTimer(Runtime& rt) {
     if (clock.isVirtual()) return;  // deterministic runs: no measurement, speed 33000
 #ifdef ZELK_X86
     if (tsc) {
-        uint64_t t0 = waitForTick(clock);
-        uint64_t c0 = __rdtsc();
-        while (clock.nowMs() - t0 <= 1000) {
-        }
-        uint64_t c1 = __rdtsc();
-        int64_t speed = static_cast<int64_t>((c1 - c0) / 1000);
+        const int64_t speed = measureTicksPerMs(kSpeedWindow);
         if (speed != 0) rt.cpuSpeed = static_cast<int32_t>(speed > INT32_MAX ? INT32_MAX : speed);
         return;
     }

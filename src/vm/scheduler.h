@@ -1,6 +1,7 @@
 #pragma once
 #include "vm/runtime.h"
 
+#include <chrono>
 #include <string>
 
 namespace zelk {
@@ -20,8 +21,14 @@ bool runTaskSafely(Runtime& rt, ScriptTask& task);
 std::string memoryRefusedText(const MemoryRefused& e);
 
 // Processor features and speed: the MMX switch follows the processor; the speed is
-// measured for about a second from the time-stamp counter, except under a virtual
-// clock, where it stays 33000.
+// the time-stamp counter's ticks per millisecond, except under a virtual clock, where
+// it stays 33000.  A one-second count would hold up every start, so the counter is
+// read over kSpeedWindow and scaled to the millisecond (bench/ compares the two: on
+// the development machine the short window was within 2 % of the full second).
 void initTimer(Runtime& rt);
+inline constexpr std::chrono::milliseconds kSpeedWindow{10};
+// Time-stamp counter ticks per millisecond over a busy wait of `window` (0 where the
+// processor has no such counter).
+int64_t measureTicksPerMs(std::chrono::nanoseconds window);
 
 } // namespace zelk

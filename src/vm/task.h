@@ -1,4 +1,5 @@
 #pragma once
+#include "vm/decoded_code.h"
 #include "vm/memory_budget.h"
 #include "vm/value.h"
 #include "vm/variables.h"
@@ -21,10 +22,14 @@ struct ScriptCode {
     bool shared = false;
     std::unique_ptr<uint8_t[]> owned;  // the block when the task owns it
     MemoryCharge ownedCharge;          // the owned block, counted against the budget
+    // The block decoded for the fetch loop (shared with the script cache); made on the
+    // first run when whoever set data did not supply it.
+    std::shared_ptr<const DecodedCode> decoded;
 
     void drop() {
         owned.reset();
         ownedCharge.reset();
+        decoded.reset();
         data = nullptr;
         size = 0;
         shared = false;

@@ -108,6 +108,14 @@ public:
             drop(v);
     }
 
+    // The free stack itself, for the interpreter's fused instruction sequences, which
+    // take and give back several cells at once: depth cells lie below top, and
+    // tryAlloc hands out top[-1] first.  Only cells taken from here may be put back
+    // directly (they are below the capacity); others go through release().
+    intptr_t freeStackDepth() const { return freeTop_; }
+    Value** freeStackTop() { return freeStack_.get() + freeTop_; }
+    void setFreeStackDepth(intptr_t depth) { freeTop_ = depth; }
+
     int32_t capacity() const { return capacity_; }
     // Cells handed out and not released.
     int32_t live() const {

@@ -265,6 +265,32 @@ TEST(Statements, ChainReplacesScriptAndState) {
     EXPECT_EQ(s.task().code.pc, 0);
 }
 
+TEST(Statements, ChainUnderTheSchedulerRunsTheNewScriptAtOnce) {
+    // The scheduling pass goes on from the chain in the same task, with the new code.
+    Scripts s(R"(
+        var 4
+        var 4
+        push 1
+        add
+        set
+        push 42
+        push "next"
+        chain
+)");
+    s.add("next", "var 3\nglobal\nvar 3\npush 7\nset\nend\n");
+    // A global counter: the first script runs once.
+    declareGlobal(s.rt, 4);
+    s.rt.globals.find(4)->slots[0] = makeInt(s.rt, 0);
+    // A load sets the wake-up time to the clock's time: a pass a millisecond later
+    // still finds the chained script due.
+    scheduleTasks(s.rt, s.rt.nowMs() + 1);
+    EXPECT_TRUE(s.boxes().empty());
+    ASSERT_NE(s.rt.globals.find(4), nullptr);
+    EXPECT_EQ(ScriptRun::describe(s.rt.globals.find(4)->slots[0]), "Int 1");
+    ASSERT_NE(s.rt.globals.find(3), nullptr);
+    EXPECT_EQ(ScriptRun::describe(s.rt.globals.find(3)->slots[0]), "Int 7");
+}
+
 TEST(ScriptCache, LoadsEachScriptOnceWhileThereIsRoom) {
     Scripts s("end\n");
     s.add("a", "end\n");

@@ -4,6 +4,8 @@
 #include "platform/text_codec.h"
 
 #include <algorithm>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +165,17 @@ void SdlWindow::present(const uint32_t* image, int width, int height, int x0, in
     presented_ = true;
     devicePicture_ = false;
     redraw();
+    noteFirstPresent();
+}
+
+void SdlWindow::noteFirstPresent() {
+    if (!probeFirstPresent_) return;
+    probeFirstPresent_ = false;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    std::fprintf(stderr, "first present: %lld\n", static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    std::fflush(stderr);
+    std::raise(SIGTERM);
 }
 
 Direct3DDevice* SdlWindow::direct3DDevice() {
@@ -188,6 +201,7 @@ void SdlWindow::showDevicePicture() {
     presented_ = true;
     devicePicture_ = true;
     redraw();
+    noteFirstPresent();
 }
 
 int SdlWindow::pictureWidth() const {

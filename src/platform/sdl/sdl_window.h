@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,11 @@ class SdlWindow final : public Display {
     bool destroyed_ = false;
     bool active_ = true;
     bool presented_ = false;
+    // ZELK_PROBE_FIRST_PRESENT (for the start-up benchmark): the first picture on screen
+    // prints "first present: NS" (CLOCK_MONOTONIC nanoseconds) to standard error and
+    // ends the run as a stop signal does.
+    bool probeFirstPresent_ = std::getenv("ZELK_PROBE_FIRST_PRESENT") != nullptr;
+    void noteFirstPresent();
     // The Direct3D device on the GPU (attached while an accelerated renderer with target
     // textures exists) and whether the window shows its picture.
     GpuDevice gpu_{*this};
