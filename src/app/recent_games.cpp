@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 fs::path RecentGames::defaultFile() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    // The base directory specification ignores relative values.
+    // XDG folders must be absolute: a relative value is ignored.
     if (state && state[0] == '/') return fs::path(state) / "zelk" / "recent";
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return fs::path(home) / ".local" / "state" / "zelk" / "recent";

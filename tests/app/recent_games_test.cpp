@@ -94,7 +94,7 @@ TEST(RecentGames, RefusesWhatCannotBeListedAndKeepsTheOldList) {
     EXPECT_EQ(files, 2u); // recent and blocked
 }
 
-TEST(RecentGames, DefaultFileFollowsTheBaseDirectorySpecification) {
+TEST(RecentGames, DefaultFileFollowsTheXdgStateFolder) {
     struct Case {
         const char* state;
         const char* home;
@@ -102,8 +102,7 @@ TEST(RecentGames, DefaultFileFollowsTheBaseDirectorySpecification) {
     } cases[] = {
         {"/state", "/home/p", "/state/zelk/recent"},
         {nullptr, "/home/p", "/home/p/.local/state/zelk/recent"},
-        {"relative/state", "/home/p",
-         "/home/p/.local/state/zelk/recent"}, // ignored, as the specification says
+        {"relative/state", "/home/p", "/home/p/.local/state/zelk/recent"}, // relative: ignored
         {"", "/home/p", "/home/p/.local/state/zelk/recent"},
         {nullptr, nullptr, ""},
     };
