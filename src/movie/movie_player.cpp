@@ -202,7 +202,14 @@ std::optional<int64_t> MoviePlayer::nextPictureUs() {
 
 bool MoviePlayer::finishedAt(int64_t movieUs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    waitFor(lock, [&] { return lastPictureUs_ > movieUs || framesToUs(soundWritten_) > movieUs; });
+    // Known not to be over at movieUs once a picture or sound of the range lies beyond
+    // it; sound past the range's end says nothing (the end is cut to the range), so
+    // there only the decoder's end decides, else the answer would depend on how far the
+    // decoding thread happened to be.
+    waitFor(lock, [&] {
+        return lastPictureUs_ > movieUs ||
+               std::min(framesToUs(soundWritten_), rangeLengthUs_) > movieUs;
+    });
     return ended_ && movieUs >= endUs_;
 }
 
