@@ -8,6 +8,7 @@
 #include <hb-ft.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace zelk::text {
 namespace {
@@ -24,6 +25,24 @@ bool parseConfig(FcConfig* config, const std::string& xml) {
 }
 
 } // namespace
+
+SystemFontsPreload::SystemFontsPreload()
+    : thread_([this] {
+          FcConfig* config = FcInitLoadConfigAndFonts();
+          std::lock_guard<std::mutex> lock(mutex_);
+          config_ = config;
+      }) {}
+
+SystemFontsPreload::~SystemFontsPreload() {
+    if (thread_.joinable()) thread_.join();
+    if (config_) FcConfigDestroy(static_cast<FcConfig*>(config_));
+}
+
+void* SystemFontsPreload::take() {
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(config_, nullptr);
+}
 
 LoadedFace::~LoadedFace() {
     for (auto& s : sizes)
@@ -47,7 +66,8 @@ bool FontSystem::Impl::start() {
         return false;
     }
     if (options.systemFonts) {
-        config = FcInitLoadConfigAndFonts();
+        config = options.preload ? static_cast<FcConfig*>(options.preload->take()) : nullptr;
+        if (!config) config = FcInitLoadConfigAndFonts();
     } else {
         // Only the given folders; font caches go where fontconfig keeps the user's.
         config = FcConfigCreate();

@@ -6,12 +6,35 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zelk::text {
+
+// The system's fontconfig configuration (files, rules and font caches) loaded on a
+// thread of its own from the moment this is made, so that a run's start goes on
+// meanwhile (the window system opens); the font system given it takes the loaded
+// configuration instead of loading its own.
+class SystemFontsPreload {
+  public:
+    SystemFontsPreload();
+    ~SystemFontsPreload(); // waits for the thread; frees a configuration not taken
+    SystemFontsPreload(const SystemFontsPreload&) = delete;
+    SystemFontsPreload& operator=(const SystemFontsPreload&) = delete;
+
+    // Waits until the configuration is loaded and hands it over (an FcConfig*, the
+    // caller's to destroy); nullptr when fontconfig failed or it was taken before.
+    void* take();
+
+  private:
+    std::mutex mutex_;
+    void* config_ = nullptr;
+    std::thread thread_;
+};
 
 // Where the fonts come from.
 struct FontOptions {
@@ -24,6 +47,8 @@ struct FontOptions {
     std::string extraConfig;
     // --verbose: which face file each face name is drawn with, and why.
     platform::Diagnostics notes;
+    // The system configuration, being loaded already (with systemFonts only).
+    std::shared_ptr<SystemFontsPreload> preload;
 };
 
 // A font as a Windows program describes it (the parts that matter for glyphs).
