@@ -23,8 +23,9 @@ std::string memoryRefusedText(const MemoryRefused& e);
 // Processor features and speed: the MMX switch follows the processor; the speed is
 // the time-stamp counter's ticks per millisecond, except under a virtual clock, where
 // it stays 33000.  A one-second count would hold up every start, so the counter is
-// read over kSpeedWindow and scaled to the millisecond (bench/ compares the two: on
-// the development machine the short window was within 2 % of the full second).
+// read over at least kSpeedWindow and scaled to the millisecond (bench/ compares a
+// kSpeedWindow count with a full second: on the development machine they were within
+// 2 %).
 //
 // A run takes the first reading as the process starts (`since`, see app/main.cpp): by
 // the time the game asks, the window is usually longer than kSpeedWindow already and
