@@ -15,24 +15,28 @@
 
 namespace zelk::text {
 
+// What SystemFontsPreload loads (font_faces.h).
+struct PreloadedFonts;
+
 // The system's fontconfig configuration (files, rules and font caches) loaded on a
-// thread of its own from the moment this is made, so that a run's start goes on
-// meanwhile (the window system opens); the font system given it takes the loaded
-// configuration instead of loading its own.
+// thread of its own from the moment this is made, with the tables of the installed
+// Japanese faces that the face list reads, so that a run's start goes on meanwhile
+// (the window system opens); the font system given it takes what was loaded instead
+// of loading it itself.
 class SystemFontsPreload {
   public:
     SystemFontsPreload();
-    ~SystemFontsPreload(); // waits for the thread; frees a configuration not taken
+    ~SystemFontsPreload(); // waits for the thread
     SystemFontsPreload(const SystemFontsPreload&) = delete;
     SystemFontsPreload& operator=(const SystemFontsPreload&) = delete;
 
-    // Waits until the configuration is loaded and hands it over (an FcConfig*, the
-    // caller's to destroy); nullptr when fontconfig failed or it was taken before.
-    void* take();
+    // Waits until everything is loaded and hands it over; nullptr when it was taken
+    // before.
+    std::unique_ptr<PreloadedFonts> take();
 
   private:
     std::mutex mutex_;
-    void* config_ = nullptr;
+    std::unique_ptr<PreloadedFonts> loaded_;
     std::thread thread_;
 };
 
