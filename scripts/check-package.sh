@@ -22,7 +22,10 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 trap 'apt-get purge -y -qq zelk >/dev/null; rm -rf "$work"' EXIT
 
-/usr/games/zelk --version
+/usr/games/zelk --version | tee "$work/version"
+# The codec module (FFmpeg, FluidSynth) is found from the installed executable.
+grep -q '^libavcodec [0-9]' "$work/version" && grep -q '^FluidSynth [0-9]' "$work/version" ||
+    { echo "the installed zelk does not find its codec module"; exit 1; }
 run() {
     "$1" --verbose --headless --clock=virtual --run-ms=3000 --screenshot="$2" ${3:+"$3"} 2>"$work/err" ||
         { cat "$work/err"; exit 1; }

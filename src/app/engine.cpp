@@ -41,7 +41,9 @@ void attachSubsystems(Runtime& rt, const EngineConfig& config) {
     zelk::files::attachFiles(rt, config.saveFolder);
 
     gfx::attachGfx(rt);
-    text::attachText(rt);
+    text::FontOptions fonts;
+    fonts.preload = config.fonts;
+    text::attachText(rt, std::move(fonts));
     sprite::attachSprites(rt);
     display::attachDisplay(rt);  // after the sprites: it takes over their screen-mode hooks
     display::displayState(rt).writeEnvironment = zelk::files::writeEnvironmentFile;

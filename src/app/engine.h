@@ -1,7 +1,9 @@
 #pragma once
 #include "app/options.h"
+#include "text/font_system.h"
 #include "vm/runtime.h"
 
+#include <memory>
 #include <string>
 
 namespace zelk::app {
@@ -13,6 +15,7 @@ struct EngineConfig {
     std::string saveFolder;   // absolute host path of the save folder (the run's choice)
     std::string audioOut;   // --audio-out
     std::string soundFont;  // --soundfont
+    std::shared_ptr<text::SystemFontsPreload> fonts; // the system fonts, loading already
 };
 
 // Connects every subsystem of this build to the runtime: command groups, the data-file

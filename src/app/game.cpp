@@ -108,7 +108,7 @@ void noteSound(const platform::Diagnostics& notes, const RunOptions& options) {
 
 } // namespace
 
-int runGame(const RunOptions& options, platform::Platform& platform) {
+int runGame(const RunOptions& options, platform::Platform& platform, const EarlyStart& early) {
     const platform::Diagnostics notes = verboseNotes(options);
     // The start folder check, then the command line (a folder on it replaces the base).
     const std::optional<std::string> exe = checkedExecutableFolder();
@@ -171,6 +171,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
     if (line.discMarker) engine.discMarker = *line.discMarker;
     engine.audioOut = options.audioOut;
     engine.soundFont = options.soundFont;
+    engine.fonts = early.fonts;
     engine.saveFolder = saveFolder;
     const bool registryRead = config::readRegistry(rt.env, base, config::registryFile()) == 1;
     rt.errorLog.setInstallFolder(rt.env.installFolder);
@@ -204,7 +205,7 @@ int runGame(const RunOptions& options, platform::Platform& platform) {
                                                       : " (the first fixed-pitch Mincho, else Gothic, face)"));
     if (rt.env.soundState == 1) rt.env.soundState = 0;
     display::checkDirectXVersion(rt);
-    initTimer(rt);
+    initTimer(rt, early.speedStart);
     if (rt.env.environmentStatus == 2 || platform.input->keyDown(vk::Shift)) showAbnormalEndNotice(rt);
     // Quitting the set-up dialog ends the program at once: nothing is written.
     if (!runSetupStep(rt, options)) return kExitNormal;

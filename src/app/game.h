@@ -1,6 +1,10 @@
 #pragma once
 #include "app/options.h"
 #include "platform/platform.h"
+#include "text/font_system.h"
+#include "vm/scheduler.h"
+
+#include <memory>
 
 namespace zelk::app {
 
@@ -13,7 +17,14 @@ enum ExitCode : int {
     kExitUsage = 64,
 };
 
+// What main() starts before the window system opens, for the run to take later: the
+// processor measurement's first reading, and the system fonts loading on a thread.
+struct EarlyStart {
+    SpeedSample speedStart;
+    std::shared_ptr<text::SystemFontsPreload> fonts;
+};
+
 // Plays a game: the whole start-up sequence, the main loop and the shut-down.
-int runGame(const RunOptions& options, platform::Platform& platform);
+int runGame(const RunOptions& options, platform::Platform& platform, const EarlyStart& early = {});
 
 } // namespace zelk::app

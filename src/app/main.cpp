@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/stop_signal.h"
 #include "platform/text_codec.h"
+#include "text/font_system.h"
 #include "vm/scheduler.h"
 
 #include <cstdio>
@@ -30,8 +31,13 @@ int play(int argc, char** argv) {
         std::fputs(app::versionText().c_str(), stdout);
         return 0;
     }
+    // The processor measurement starts now, and the system fonts load on a thread of
+    // their own while the window system opens (app/game.h).
+    app::EarlyStart early;
+    early.speedStart = takeSpeedSample();
     if (options->choose)
         if (auto exitCode = app::settleChosenGame(*options)) return *exitCode;
+    early.fonts = std::make_shared<text::SystemFontsPreload>();
     std::unique_ptr<platform::Clock> clock =
         options->virtualClock ? platform::makeVirtualClock(0) : platform::makeRealClock();
     app::PlatformChoice chosen;
@@ -40,7 +46,7 @@ int play(int argc, char** argv) {
         return app::kExitUsage;
     }
     platform::Platform p = chosen.services(clock.get());
-    return app::runGame(*options, p);
+    return app::runGame(*options, p, early);
 }
 
 } // namespace

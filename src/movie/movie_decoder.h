@@ -1,45 +1,16 @@
 #pragma once
+#include "codecs/codec_module.h"
+#include "codecs/movie_frames.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace zelk::movie {
 
-// What an opened movie holds.  Times are microseconds from the start of the movie (the
-// first video timestamp, else the container's start).
-struct MovieInfo {
-    bool hasVideo = false;
-    bool hasAudio = false;
-    int width = 0, height = 0; // native video size (0 without video)
-    double frameRate = 0;      // video frames per second
-    int64_t frameCount = 0;    // frames in the whole movie, from its duration (0: unknown)
-};
-
-// A video frame converted to the output size: 0x00RRGGBB pixels, top row first.
-struct VideoPicture {
-    int64_t index = 0;  // frame number (time x frame rate)
-    int64_t timeUs = 0; // presentation time
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-// Decoded sound at 44100 Hz, stereo, 16 bits, starting at timeUs.
-struct AudioChunk {
-    int64_t timeUs = 0;
-    std::vector<int16_t> samples; // interleaved
-};
-
-// Safety bounds for files we did not make ourselves.
-struct DecoderLimits {
-    int maxWidth = 8192, maxHeight = 8192; // larger video is not decoded
-    int64_t maxPackets = 0; // packets read before the movie counts as ended (0: no bound)
-    int threads = 0;        // decoding threads (0: FFmpeg's choice)
-    int64_t probeBytes = 0; // bytes read to recognise the format (0: default)
-};
-
-// One movie file (or block of bytes) decoded with FFmpeg: its video converted by
+// One movie file (or block of bytes) decoded with FFmpeg (in the codec module, loaded
+// when the first decoder is made; see codecs/codec_loader.h): its video converted by
 // swscale to 0x00RRGGBB at the output size, its sound resampled by swresample to the
 // mixer's 44100 Hz stereo 16 bits.  Used by one thread at a time.
 //
@@ -58,7 +29,7 @@ class MovieDecoder {
     // decoder).  False, with a reason, when it holds no playable video or audio stream.
     bool openFile(const std::string& path, std::string& error);
     bool openMemory(std::span<const uint8_t> bytes, std::string& error);
-    const MovieInfo& info() const { return info_; }
+    const MovieInfo& info() const;
 
     // The size pictures are converted to (1 to 8192 each; other sizes convert nothing).
     void setOutputSize(int width, int height);
@@ -69,7 +40,7 @@ class MovieDecoder {
     // The end of the range in time (INT64_MAX: the end of the movie).
     int64_t rangeEndUs() const;
 
-    enum class Output { Video, Audio, End };
+    using Output = MovieOutput;
     // Decodes until a picture or some sound of the range is ready, or the range ends.
     Output next(VideoPicture& picture, AudioChunk& audio);
 
@@ -81,9 +52,10 @@ class MovieDecoder {
     void interrupt();
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    MovieInfo info_;
+    // nullptr when the codec module cannot be loaded (every open then fails, saying why).
+    std::unique_ptr<codecs::MovieBackend> backend_;
+    std::string unavailable_;
+    MovieInfo none_;
 };
 
 } // namespace zelk::movie

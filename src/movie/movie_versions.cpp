@@ -1,29 +1,14 @@
 #include "movie/movie_versions.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-}
+#include "codecs/codec_loader.h"
 
 namespace zelk::movie {
-namespace {
-
-std::string dotted(unsigned version) {
-    return std::to_string(AV_VERSION_MAJOR(version)) + "." +
-           std::to_string(AV_VERSION_MINOR(version)) + "." +
-           std::to_string(AV_VERSION_MICRO(version));
-}
-
-} // namespace
 
 std::vector<std::string> movieLibraryVersions() {
-    return {
-        "libavformat " + dotted(avformat_version()) + " (built with " +
-            dotted(LIBAVFORMAT_VERSION_INT) + ")",
-        "libavcodec " + dotted(avcodec_version()) + " (built with " +
-            dotted(LIBAVCODEC_VERSION_INT) + ")",
-    };
+    std::string why;
+    if (const codecs::CodecModule* module = codecs::codecModule(&why))
+        return module->movieLibraryVersions();
+    return {"FFmpeg: not loaded (" + why + ")"};
 }
 
 } // namespace zelk::movie

@@ -30,12 +30,10 @@ platform::TextureId SoftwareDevice::createTexture(int width, int height) {
     if (width <= 0 || height <= 0 || width > caps_.maxTextureWidth ||
         height > caps_.maxTextureHeight)
         return 0;
-    Texture t{width, height, {}};
-    try {
-        t.texels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    Texture t{width, height, nullptr};
+    t.texels.reset(static_cast<uint32_t*>(
+        std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), sizeof(uint32_t))));
+    if (!t.texels) return 0;
     const platform::TextureId id = nextTexture_++;
     if (nextTexture_ == 0) nextTexture_ = 1;
     textures_.emplace(id, std::move(t));
@@ -48,13 +46,13 @@ void SoftwareDevice::releaseTexture(platform::TextureId texture) {
 
 uint32_t* SoftwareDevice::lockTexture(platform::TextureId texture) {
     auto it = textures_.find(texture);
-    return it == textures_.end() ? nullptr : it->second.texels.data();
+    return it == textures_.end() ? nullptr : it->second.texels.get();
 }
 
 TextureView SoftwareDevice::view(platform::TextureId id) const {
     auto it = textures_.find(id);
     if (it == textures_.end()) return {};
-    return {it->second.texels.data(), it->second.width, it->second.height};
+    return {it->second.texels.get(), it->second.width, it->second.height};
 }
 
 void SoftwareDevice::clear(uint32_t colour) {

@@ -4,6 +4,8 @@
 #include "raster/spans.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,9 +49,15 @@ class SoftwareDevice final : public platform::Direct3DDevice {
     size_t textureCount() const { return textures_.size(); }
 
   private:
+    struct FreeTexels {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    // Texels start at 0 (the padding of a power-of-two texture is read as such).  They
+    // come from calloc: a large block is fresh zero pages from the system, so pages
+    // that nothing writes (the padding) are never touched, and no pass clears them.
     struct Texture {
         int width, height;
-        std::vector<uint32_t> texels;
+        std::unique_ptr<uint32_t, FreeTexels> texels;
     };
     TextureView view(platform::TextureId id) const;
 

@@ -1,7 +1,8 @@
 #include "sound/sound_versions.h"
 
+#include "codecs/codec_loader.h"
+
 #include <FLAC/format.h>
-#include <fluidsynth.h>
 #include <samplerate.h>
 #include <vorbis/codec.h>
 
@@ -33,13 +34,22 @@ std::string line(const char* name, const std::string& linked, const char* built)
     return std::string(name) + " " + linked + " (built with " + built + ")";
 }
 
+// FluidSynth lives in the codec module, which this loads.
+std::string fluidSynthLine() {
+    std::string why;
+    const codecs::CodecModule* module = codecs::codecModule(&why);
+    if (!module) return "FluidSynth: not loaded (" + why + ")";
+    const auto [linked, built] = module->midiLibraryVersion();
+    return line("FluidSynth", dottedNumberIn(linked.c_str()), built.c_str());
+}
+
 } // namespace
 
 std::vector<std::string> soundLibraryVersions() {
     return {
         line("libvorbis", dottedNumberIn(vorbis_version_string()), ZELK_BUILT_VORBIS),
         line("FLAC", dottedNumberIn(FLAC__VERSION_STRING), ZELK_BUILT_FLAC),
-        line("FluidSynth", dottedNumberIn(fluid_version_str()), FLUIDSYNTH_VERSION),
+        fluidSynthLine(),
         line("libsamplerate", dottedNumberIn(src_get_version()), ZELK_BUILT_SAMPLERATE),
     };
 }

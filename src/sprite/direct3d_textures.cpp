@@ -73,6 +73,11 @@ bool uploadTexture(platform::Direct3DDevice& device, gfx::Frame& f, int32_t alph
                     row[x] = (row[x] & 0x00FFFFFFu) | ((src[x] + offset) & 0xFF) << 24;
             } else if (f.depth == 32 && f.hasAlpha) {
                 std::copy_n(f.row32(y), f.width, row);
+            } else if (f.depth == 32) {
+                // texelOf's keyed form, one row at a time (a loop the compiler widens).
+                const uint32_t* src = f.row32(y);
+                for (int32_t x = 0; x < f.width; ++x)
+                    row[x] = keyedOpaque(src[x]);
             } else {
                 for (int32_t x = 0; x < f.width; ++x)
                     row[x] = texelOf(f, x, y);

@@ -8,6 +8,7 @@
 #include <hb-ft.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace zelk::text {
 namespace {
@@ -23,7 +24,88 @@ bool parseConfig(FcConfig* config, const std::string& xml) {
                                           FcTrue) == FcTrue;
 }
 
+using FileKey = std::pair<std::string, int>;
+
+// The outline tables of one face file that the face list looks at.
+TableFacts readTableFacts(FT_Library library, const std::string& file, int index) {
+    TableFacts facts;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            os2 && os2->version != 0xFFFF) {
+            facts.hasOs2 = true;
+            facts.codePageRange1 =
+                os2->version >= 1 ? static_cast<uint32_t>(os2->ulCodePageRange1) : 0;
+            facts.panoseProportion = os2->panose[3];
+        }
+        if (const auto* post =
+                static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
+            facts.postFixedPitch = post->isFixedPitch != 0;
+        FT_Done_Face(face);
+    }
+    return facts;
+}
+
+// The installed faces with kana, as FcFontSet (the caller's to destroy): a face for
+// the Japanese code page without them is of no use here, and the test spares opening
+// every other installed face.
+FcFontSet* kanaFaces(FcConfig* config) {
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* kana = FcCharSetCreate();
+    FcCharSetAddChar(kana, 0x3042);
+    FcPatternAddCharSet(pattern, FC_CHARSET, kana);
+    FcCharSetDestroy(kana);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX,
+                                            FC_FONTFORMAT, FC_OUTLINE, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return set;
+}
+
+std::vector<FileKey> kanaFaceFiles(FcConfig* config) {
+    std::vector<FileKey> files;
+    FcFontSet* set = kanaFaces(config);
+    if (!set) return files;
+    for (int i = 0; i < set->nfont; ++i) {
+        const std::string file = patternString(set->fonts[i], FC_FILE);
+        int index = 0;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        if (!file.empty()) files.emplace_back(file, index);
+    }
+    FcFontSetDestroy(set);
+    return files;
+}
+
 } // namespace
+
+PreloadedFonts::~PreloadedFonts() {
+    if (config) FcConfigDestroy(config);
+}
+
+SystemFontsPreload::SystemFontsPreload()
+    : thread_([this] {
+          auto loaded = std::make_unique<PreloadedFonts>();
+          loaded->config = FcInitLoadConfigAndFonts();
+          FT_Library library = nullptr;
+          if (loaded->config && FT_Init_FreeType(&library) == 0) {
+              for (const auto& [file, index] : kanaFaceFiles(loaded->config))
+                  loaded->tables.emplace(FileKey(file, index), readTableFacts(library, file, index));
+              FT_Done_FreeType(library);
+          }
+          std::lock_guard<std::mutex> lock(mutex_);
+          loaded_ = std::move(loaded);
+      }) {}
+
+SystemFontsPreload::~SystemFontsPreload() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<PreloadedFonts> SystemFontsPreload::take() {
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(loaded_);
+}
 
 LoadedFace::~LoadedFace() {
     for (auto& s : sizes)
@@ -47,7 +129,11 @@ bool FontSystem::Impl::start() {
         return false;
     }
     if (options.systemFonts) {
-        config = FcInitLoadConfigAndFonts();
+        if (std::unique_ptr<PreloadedFonts> preloaded = options.preload ? options.preload->take() : nullptr) {
+            config = std::exchange(preloaded->config, nullptr);
+            tables = std::move(preloaded->tables);
+        }
+        if (!config) config = FcInitLoadConfigAndFonts();
     } else {
         // Only the given folders; font caches go where fontconfig keeps the user's.
         config = FcConfigCreate();
@@ -184,21 +270,7 @@ FT_Size FontSystem::Impl::activeSize(LoadedFace& face, FT_Fixed xScale, FT_Fixed
 TableFacts FontSystem::Impl::tableFacts(const std::string& file, int index) {
     FileKey key{file, index};
     if (auto it = tables.find(key); it != tables.end()) return it->second;
-    TableFacts facts;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
-        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            os2 && os2->version != 0xFFFF) {
-            facts.hasOs2 = true;
-            facts.codePageRange1 =
-                os2->version >= 1 ? static_cast<uint32_t>(os2->ulCodePageRange1) : 0;
-            facts.panoseProportion = os2->panose[3];
-        }
-        if (const auto* post =
-                static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
-            facts.postFixedPitch = post->isFixedPitch != 0;
-        FT_Done_Face(face);
-    }
+    const TableFacts facts = readTableFacts(library, file, index);
     // Bounded by the installed faces; a run rarely lists more than once or twice.
     if (tables.size() >= 4096) tables.clear();
     tables.emplace(std::move(key), facts);
@@ -209,18 +281,7 @@ std::vector<FaceFacts> FontSystem::installedFaces() {
     std::vector<FaceFacts> out;
     Impl& im = *impl_;
     if (!im.start()) return out;
-    // Only faces with kana: a face for the Japanese code page without them is of no
-    // use here, and the test spares opening every other installed face.
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* kana = FcCharSetCreate();
-    FcCharSetAddChar(kana, 0x3042);
-    FcPatternAddCharSet(pattern, FC_CHARSET, kana);
-    FcCharSetDestroy(kana);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX,
-                                            FC_FONTFORMAT, FC_OUTLINE, nullptr);
-    FcFontSet* set = FcFontList(im.config, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+    FcFontSet* set = kanaFaces(im.config);
     if (!set) return out;
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* font = set->fonts[i];

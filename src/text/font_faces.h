@@ -69,6 +69,13 @@ struct FontSystem::Impl {
     void dropFaces();
 };
 
+// What SystemFontsPreload loads on its thread.
+struct PreloadedFonts {
+    FcConfig* config = nullptr; // nullptr: fontconfig failed
+    std::map<std::pair<std::string, int>, TableFacts> tables;
+    ~PreloadedFonts();
+};
+
 // Our own fontconfig rules: the Windows Japanese faces that games name, mapped to the
 // free faces that stand in for them.
 extern const char* const kFaceAliasesXml;

@@ -6,12 +6,39 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace zelk::text {
+
+// What SystemFontsPreload loads (font_faces.h).
+struct PreloadedFonts;
+
+// The system's fontconfig configuration (files, rules and font caches) loaded on a
+// thread of its own from the moment this is made, with the tables of the installed
+// Japanese faces that the face list reads, so that a run's start goes on meanwhile
+// (the window system opens); the font system given it takes what was loaded instead
+// of loading it itself.
+class SystemFontsPreload {
+  public:
+    SystemFontsPreload();
+    ~SystemFontsPreload(); // waits for the thread
+    SystemFontsPreload(const SystemFontsPreload&) = delete;
+    SystemFontsPreload& operator=(const SystemFontsPreload&) = delete;
+
+    // Waits until everything is loaded and hands it over; nullptr when it was taken
+    // before.
+    std::unique_ptr<PreloadedFonts> take();
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<PreloadedFonts> loaded_;
+    std::thread thread_;
+};
 
 // Where the fonts come from.
 struct FontOptions {
@@ -24,6 +51,8 @@ struct FontOptions {
     std::string extraConfig;
     // --verbose: which face file each face name is drawn with, and why.
     platform::Diagnostics notes;
+    // The system configuration, being loaded already (with systemFonts only).
+    std::shared_ptr<SystemFontsPreload> preload;
 };
 
 // A font as a Windows program describes it (the parts that matter for glyphs).

@@ -142,25 +142,39 @@ uint64_t waitForTick(platform::Clock& clock) {
 
 } // namespace
 
-int64_t measureTicksPerMs(std::chrono::nanoseconds window) {
+SpeedSample takeSpeedSample() {
+#ifdef ZELK_X86
+    SpeedSample s;
+    s.at = std::chrono::steady_clock::now();
+    s.ticks = __rdtsc();
+    return s;
+#else
+    return {};
+#endif
+}
+
+int64_t ticksPerMsSince(const SpeedSample& start, std::chrono::nanoseconds window) {
 #ifdef ZELK_X86
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const uint64_t c0 = __rdtsc();
     Clock::time_point now;
     do {
         now = Clock::now();
-    } while (now - start < window);
+    } while (now - start.at < window);
     const uint64_t c1 = __rdtsc();
-    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
-    return ns > 0 ? static_cast<int64_t>(static_cast<double>(c1 - c0) * 1e6 / static_cast<double>(ns)) : 0;
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start.at).count();
+    return ns > 0 ? static_cast<int64_t>(static_cast<double>(c1 - start.ticks) * 1e6 / static_cast<double>(ns)) : 0;
 #else
+    (void)start;
     (void)window;
     return 0;
 #endif
 }
 
-void initTimer(Runtime& rt) {
+int64_t measureTicksPerMs(std::chrono::nanoseconds window) {
+    return ticksPerMsSince(takeSpeedSample(), window);
+}
+
+void initTimer(Runtime& rt, const SpeedSample& since) {
     bool mmx = false, tsc = false;
 #ifdef ZELK_X86
     cpuFeatures(mmx, tsc);
@@ -170,7 +184,8 @@ void initTimer(Runtime& rt) {
     if (clock.isVirtual()) return;  // deterministic runs: no measurement, speed 33000
 #ifdef ZELK_X86
     if (tsc) {
-        const int64_t speed = measureTicksPerMs(kSpeedWindow);
+        const int64_t speed =
+            ticksPerMsSince(since.ticks != 0 ? since : takeSpeedSample(), kSpeedWindow);
         if (speed != 0) rt.cpuSpeed = static_cast<int32_t>(speed > INT32_MAX ? INT32_MAX : speed);
         return;
     }

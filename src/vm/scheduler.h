@@ -23,12 +23,25 @@ std::string memoryRefusedText(const MemoryRefused& e);
 // Processor features and speed: the MMX switch follows the processor; the speed is
 // the time-stamp counter's ticks per millisecond, except under a virtual clock, where
 // it stays 33000.  A one-second count would hold up every start, so the counter is
-// read over kSpeedWindow and scaled to the millisecond (bench/ compares the two: on
-// the development machine the short window was within 2 % of the full second).
-void initTimer(Runtime& rt);
+// read over at least kSpeedWindow and scaled to the millisecond (bench/ compares a
+// kSpeedWindow count with a full second: on the development machine they were within
+// 2 %).
+//
+// A run takes the first reading as the process starts (`since`, see app/main.cpp): by
+// the time the game asks, the window is usually longer than kSpeedWindow already and
+// nothing is waited for; otherwise the rest of kSpeedWindow is waited.
+struct SpeedSample {
+    std::chrono::steady_clock::time_point at{};
+    uint64_t ticks = 0; // the time-stamp counter (0: no reading)
+};
+SpeedSample takeSpeedSample();
+void initTimer(Runtime& rt, const SpeedSample& since = {});
 inline constexpr std::chrono::milliseconds kSpeedWindow{10};
-// Time-stamp counter ticks per millisecond over a busy wait of `window` (0 where the
-// processor has no such counter).
+// Time-stamp counter ticks per millisecond from `start` to now, after a busy wait
+// until at least `window` has passed since `start` (0 where the processor has no such
+// counter).
+int64_t ticksPerMsSince(const SpeedSample& start, std::chrono::nanoseconds window);
+// The same over a busy wait of `window` from now.
 int64_t measureTicksPerMs(std::chrono::nanoseconds window);
 
 } // namespace zelk

@@ -115,9 +115,14 @@ class GpuDevice : public ::testing::Test {
         std::string why;
         if (!test::useXvfb(why)) GTEST_SKIP() << why;
         std::string error;
+        // Without a GPU the window would take SDL's software renderer; naming OpenGL
+        // keeps the device on Mesa's software OpenGL.
+        setenv("SDL_RENDER_DRIVER", "opengl", 1);
         sdl_ = platform::sdl::SdlPlatform::open(1, error);
         ASSERT_TRUE(sdl_) << error;
-        ASSERT_TRUE(sdl_->display().openMainWindow("gpu", kW, kH));
+        const bool opened = sdl_->display().openMainWindow("gpu", kW, kH);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_TRUE(opened);
         if (!sdl_->display().direct3DDevice()) GTEST_SKIP() << "no accelerated renderer here";
     }
     std::unique_ptr<platform::sdl::SdlPlatform> sdl_;

@@ -1,5 +1,6 @@
 // The real window under Xvfb: what the renderer shows after presents, at every scale
 // and in full screen.
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/text_codec.h"
 #include "xvfb_display.h"
@@ -74,14 +75,21 @@ class RealWindow : public ::testing::Test {
     }
 };
 
+// The same pixels with SDL's software renderer and with OpenGL (Mesa's under Xvfb).
 TEST_F(RealWindow, PresentedBoxesShowPixelExactAtEveryScale) {
     constexpr int kW = 40, kH = 30;
+    for (const char* driver : {"software", "opengl"})
     for (int scale : {1, 2, 3}) {
-        SCOPED_TRACE(scale);
+        SCOPED_TRACE(std::string(driver) + " " + std::to_string(scale));
         auto platform = open(scale);
         ASSERT_TRUE(platform);
         SdlWindow& window = platform->window();
-        ASSERT_TRUE(window.openMainWindow(utf8ToCp932("画面の題"), 210, 49));
+        setenv("SDL_RENDER_DRIVER", driver, 1);
+        const bool opened = window.openMainWindow(utf8ToCp932("画面の題"), 210, 49);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_TRUE(opened);
+        ASSERT_NE(window.describe().find(std::string("renderer ") + driver), std::string::npos)
+            << window.describe();
         EXPECT_STREQ(SDL_GetWindowTitle(window.handle()), "画面の題");
         std::vector<uint32_t> picture;
         int w, h;
@@ -114,6 +122,54 @@ TEST_F(RealWindow, PresentedBoxesShowPixelExactAtEveryScale) {
         }
         EXPECT_FALSE(window.exists());
         EXPECT_FALSE(window.active());
+    }
+}
+
+// Without a GPU, OpenGL would be Mesa's software rasterizer, slow to start: the window
+// takes SDL's software renderer (and Direct3D goes to the reference rasterizer) unless
+// a render driver is named.
+TEST_F(RealWindow, WithoutAGpuTheWindowTakesTheSoftwareRendererUnlessADriverIsNamed) {
+    if (!openGlIsSoftwareOnly()) GTEST_SKIP() << "this machine has a GPU";
+    struct Case {
+        const char* driver;
+        const char* shown;
+        bool gpuDevice;
+    };
+    for (const Case& c :
+         {Case{nullptr,
+               "renderer software (software), Direct3D drawn by the reference rasterizer (no "
+               "GPU: OpenGL would be software only)",
+               false},
+          Case{"opengl", "renderer opengl (accelerated), Direct3D drawn on the GPU", true}}) {
+        SCOPED_TRACE(c.driver ? c.driver : "no driver named");
+        auto platform = open(1);
+        ASSERT_TRUE(platform);
+        if (c.driver) setenv("SDL_RENDER_DRIVER", c.driver, 1);
+        const bool opened = platform->window().openMainWindow("t", 40, 30);
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_TRUE(opened);
+        EXPECT_NE(platform->window().describe().find(c.shown), std::string::npos)
+            << platform->window().describe();
+        EXPECT_EQ(platform->window().direct3DDevice() != nullptr, c.gpuDevice);
+    }
+}
+
+// Mesa's own switches to its software rasterizer count as no GPU, whatever the machine.
+TEST(RendererChoice, MesasSoftwareSwitchesMeanSoftwareOnly) {
+    struct Case {
+        const char* variable;
+        const char* value;
+    };
+    for (const Case& c : {Case{"LIBGL_ALWAYS_SOFTWARE", "1"}, Case{"GALLIUM_DRIVER", "llvmpipe"},
+                          Case{"GALLIUM_DRIVER", "softpipe"}}) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        setenv(c.variable, c.value, 1);
+        EXPECT_TRUE(openGlIsSoftwareOnly());
+        EXPECT_TRUE(preferSoftwareRenderer());
+        setenv("SDL_RENDER_DRIVER", "opengl", 1);
+        EXPECT_FALSE(preferSoftwareRenderer()) << "a named driver wins";
+        unsetenv("SDL_RENDER_DRIVER");
+        unsetenv(c.variable);
     }
 }
 

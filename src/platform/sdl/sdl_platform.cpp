@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/sdl/renderer_choice.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +43,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(int scale, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Without a GPU, windows drawn by SDL's software renderer show their pixels through
+    // the window system (X11 shared memory) rather than through an OpenGL texture,
+    // which would load and start Mesa's software OpenGL (see renderer_choice.h).
+    if (openGlIsSoftwareOnly()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         SDL_Quit();

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include "platform/sdl/drawn_images.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/text_codec.h"
 
 #include <algorithm>
@@ -50,9 +51,14 @@ bool SdlWindow::ensureOpen() {
                          gameWidth_ * windowScale_, gameHeight_ * windowScale_, SDL_WINDOW_SHOWN);
     if (!window_) return false;
     // Any renderer will do for the software picture (one texture drawn at an integer
-    // scale); an accelerated one with target textures also carries the GPU device.
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // scale, the same pixels with every renderer); an accelerated one with target
+    // textures also carries the GPU device.  Without a GPU, OpenGL would be Mesa's
+    // software rasterizer: slow to open and no faster than SDL's software renderer.
+    softwareChosen_ = preferSoftwareRenderer();
+    if (softwareChosen_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_)
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -190,7 +196,8 @@ std::string SdlWindow::describe() {
     text += std::string(", renderer ") + info.name +
             ((info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated)" : " (software)");
     if (gpu_.attached()) return text + ", Direct3D drawn on the GPU";
-    const char* why = std::getenv("ZELK_NO_GPU")                      ? "ZELK_NO_GPU is set"
+    const char* why = softwareChosen_ ? "no GPU: OpenGL would be software only"
+                      : std::getenv("ZELK_NO_GPU")                    ? "ZELK_NO_GPU is set"
                       : !(info.flags & SDL_RENDERER_ACCELERATED)      ? "the renderer is not accelerated"
                       : !(info.flags & SDL_RENDERER_TARGETTEXTURE)    ? "the renderer has no target textures"
                                                                       : "no GPU device";

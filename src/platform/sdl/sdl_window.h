@@ -117,6 +117,8 @@ class SdlWindow final : public Display {
     bool destroyed_ = false;
     bool active_ = true;
     bool presented_ = false;
+    // The software renderer was taken because OpenGL would be software only.
+    bool softwareChosen_ = false;
     // ZELK_PROBE_FIRST_PRESENT (for the start-up benchmark): the first picture on screen
     // prints "first present: NS" (CLOCK_MONOTONIC nanoseconds) to standard error and
     // ends the run as a stop signal does.
