@@ -22,12 +22,19 @@ struct Loaded {
     std::string why;
 };
 
+bool isUnder(const fs::path& file, const fs::path& folder) {
+    const fs::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 std::vector<fs::path> candidates() {
     std::vector<fs::path> paths;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) paths.push_back((exe.parent_path() / ZELK_CODECS_FROM_BIN / kFileName).lexically_normal());
-    paths.push_back(fs::path(ZELK_CODECS_BUILD_DIR) / kFileName);
+    // The build tree's module serves only programs of that build tree (tests, benchmarks):
+    // an installed program never loads code from wherever it happened to be built.
+    if (!ec && isUnder(exe, ZELK_BUILD_ROOT)) paths.push_back(fs::path(ZELK_CODECS_BUILD_DIR) / kFileName);
     paths.push_back(fs::path(ZELK_CODECS_INSTALL_DIR) / kFileName);
     return paths;
 }
