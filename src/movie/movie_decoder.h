@@ -37,6 +37,10 @@ struct DecoderLimits {
     int64_t maxPackets = 0; // packets read before the movie counts as ended (0: no bound)
     int threads = 0;        // decoding threads (0: FFmpeg's choice)
     int64_t probeBytes = 0; // bytes read to recognise the format (0: default)
+    // Read the bytes as this container (FFmpeg's demuxer name: "mpeg", "avi", ...)
+    // instead of recognising it by trying every format FFmpeg knows (empty).  A name
+    // FFmpeg does not know opens nothing.
+    std::string format;
 };
 
 // One movie file (or block of bytes) decoded with FFmpeg: its video converted by
@@ -56,6 +60,9 @@ class MovieDecoder {
 
     // Opens a file by its host path, or a block of bytes (which must outlive the
     // decoder).  False, with a reason, when it holds no playable video or audio stream.
+    // A decoder may open one movie after another (not while another thread may call
+    // interrupt()): the movie open before is closed, but its sound resampler is kept,
+    // and building one for a rate costs more than opening and decoding a short movie.
     bool openFile(const std::string& path, std::string& error);
     bool openMemory(std::span<const uint8_t> bytes, std::string& error);
     const MovieInfo& info() const { return info_; }
@@ -79,6 +86,9 @@ class MovieDecoder {
 
     // Set from another thread to make a blocking read give up (the movie is stopped).
     void interrupt();
+
+    // Closes the movie (the resampler is kept for the next one).
+    void close();
 
   private:
     struct Impl;
