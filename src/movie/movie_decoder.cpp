@@ -158,10 +158,11 @@ struct MovieDecoder::Impl {
         fmt->interrupt_callback.callback = interruptCallback;
         fmt->interrupt_callback.opaque = this;
         if (limits.probeBytes > 0) {
-            // Small probes: little is read and decoded to learn the streams.
+            // Small probes: little is read and decoded to learn the streams (the fuzz
+            // targets' setting: a few packets).
             fmt->probesize = std::max<int64_t>(limits.probeBytes, 32);
             fmt->max_analyze_duration = AV_TIME_BASE / 2;
-            fmt->max_probe_packets = 16;
+            fmt->max_probe_packets = 4;
         }
         if (!url) {
             auto* buffer = static_cast<uint8_t*>(av_malloc(4096));
@@ -473,6 +474,7 @@ void MovieDecoder::close() {
     auto fresh = std::make_unique<Impl>();
     fresh->limits = impl_->limits;
     fresh->swr = std::exchange(impl_->swr, nullptr);
+    fresh->sws = std::exchange(impl_->sws, nullptr); // reused when the sizes match
     impl_ = std::move(fresh);
     info_ = {};
 }
