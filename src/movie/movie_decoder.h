@@ -63,7 +63,7 @@ class MovieDecoder {
     // A decoder may open one movie after another (not while another thread may call
     // interrupt()): the movie open before is closed, but its sound resampler and its
     // picture scaler are kept (building a resampler for a rate costs more than opening
-    // and decoding a short movie).
+    // and decoding a short movie); the output size and the range start afresh.
     bool openFile(const std::string& path, std::string& error);
     bool openMemory(std::span<const uint8_t> bytes, std::string& error);
     const MovieInfo& info() const { return info_; }
