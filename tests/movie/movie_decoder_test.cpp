@@ -211,7 +211,9 @@ TEST(MovieDecoder, LimitsNameTheContainerAndBoundThePicture) {
         const bool opened = decoder.openMemory(*c.bytes, error);
         EXPECT_EQ(opened, c.opens) << c.format << " " << c.maxWidth << ": " << error;
         EXPECT_EQ(decoder.info().hasVideo, c.hasVideo) << c.format << " " << c.maxWidth;
-        if (!opened) EXPECT_FALSE(error.empty());
+        if (!opened) {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 
