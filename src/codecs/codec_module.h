@@ -18,7 +18,7 @@
 // interface is refused.
 namespace zelk::codecs {
 
-inline constexpr int kCodecInterface = 1;
+inline constexpr int kCodecInterface = 2;
 // The module's one exported function: extern "C" const CodecModule* zelk_codec_module().
 inline constexpr const char* kCodecEntry = "zelk_codec_module";
 
@@ -37,6 +37,8 @@ class MovieBackend {
     virtual bool videoFinished() const = 0;
     virtual bool audioFinished() const = 0;
     virtual void interrupt() = 0;
+    // Closes the movie; the sound resampler and picture scaler stay for the next one.
+    virtual void close() = 0;
 };
 
 // A MIDI synthesizer with its file player (see sound::MidiRenderer, which forwards to

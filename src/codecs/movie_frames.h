@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zelk::movie {
@@ -34,6 +35,10 @@ struct DecoderLimits {
     int64_t maxPackets = 0; // packets read before the movie counts as ended (0: no bound)
     int threads = 0;        // decoding threads (0: FFmpeg's choice)
     int64_t probeBytes = 0; // bytes read to recognise the format (0: default)
+    // Read the bytes as this container (FFmpeg's demuxer name: "mpeg", "avi", ...)
+    // instead of recognising it by trying every format FFmpeg knows (empty).  A name
+    // FFmpeg does not know opens nothing.
+    std::string format;
 };
 
 // What MovieDecoder::next produced.

@@ -62,4 +62,8 @@ void MovieDecoder::interrupt() {
     if (backend_) backend_->interrupt();
 }
 
+void MovieDecoder::close() {
+    if (backend_) backend_->close();
+}
+
 } // namespace zelk::movie

@@ -27,6 +27,10 @@ class MovieDecoder {
 
     // Opens a file by its host path, or a block of bytes (which must outlive the
     // decoder).  False, with a reason, when it holds no playable video or audio stream.
+    // A decoder may open one movie after another (not while another thread may call
+    // interrupt()): the movie open before is closed, but its sound resampler and its
+    // picture scaler are kept (building a resampler for a rate costs more than opening
+    // and decoding a short movie); the output size and the range start afresh.
     bool openFile(const std::string& path, std::string& error);
     bool openMemory(std::span<const uint8_t> bytes, std::string& error);
     const MovieInfo& info() const;
@@ -50,6 +54,9 @@ class MovieDecoder {
 
     // Set from another thread to make a blocking read give up (the movie is stopped).
     void interrupt();
+
+    // Closes the movie (the resampler and scaler are kept for the next one).
+    void close();
 
   private:
     // nullptr when the codec module cannot be loaded (every open then fails, saying why).

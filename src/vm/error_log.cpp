@@ -3,6 +3,7 @@
 #include "platform/text_codec.h"
 #include "vm/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -32,22 +33,24 @@ void appendEscaped(std::string& out, unsigned char c) {
 // saying how many bytes of the original were left out.
 std::string escapedAndCut(std::string_view text, bool keepLineFeeds, size_t limit) {
     std::string out;
+    out.reserve(std::min(text.size(), limit));
     size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        std::string piece;
-        size_t step = 1;
         if (isControl(c) && !(keepLineFeeds && c == '\n')) {
-            appendEscaped(piece, c);
+            const size_t width = c == '\n' || c == '\r' || c == '\t' ? 2 : 4; // "\n", "\x1B"
+            if (out.size() + width > limit) break;
+            appendEscaped(out, c);
+            ++i;
         } else if (platform::isCp932Lead(c) && i + 1 < text.size()) {
-            piece.assign(text.substr(i, 2));
-            step = 2;
+            if (out.size() + 2 > limit) break;
+            out.append(text.data() + i, 2);
+            i += 2;
         } else {
-            piece.assign(1, static_cast<char>(c));
+            if (out.size() + 1 > limit) break;
+            out += static_cast<char>(c);
+            ++i;
         }
-        if (out.size() + piece.size() > limit) break;
-        out += piece;
-        i += step;
     }
     if (i < text.size())
         out += format(sj("…(以下%zuバイト省略)").c_str(), text.size() - i);
@@ -56,10 +59,12 @@ std::string escapedAndCut(std::string_view text, bool keepLineFeeds, size_t limi
 
 // Text-mode output: every line feed becomes CR LF.
 void appendTextMode(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+    size_t start = 0;
+    for (size_t feed; (feed = text.find('\n', start)) != std::string_view::npos; start = feed + 1) {
+        out.append(text.data() + start, feed - start);
+        out += "\r\n";
     }
+    out.append(text.data() + start, text.size() - start);
 }
 
 // The log file opened for appending, or -1.  Nothing on the way is followed through a
@@ -156,7 +161,8 @@ void ErrorLog::write(std::string_view heading, std::string_view text, TextOrigin
 }
 
 void ErrorLog::emit(const std::string& entry, std::string_view heading, std::string_view text) {
-    int fd = openLogFile(installFolder_);
+    // No install folder: no file (a run that keeps no log).
+    int fd = installFolder_.empty() ? -1 : openLogFile(installFolder_);
     if (fd >= 0) {
         writeAll(fd, entry.data(), entry.size());
         ::close(fd);

@@ -23,9 +23,10 @@ const std::string& kindName(int32_t kind) {
 ValuePool::~ValuePool() {
     // The budget may be gone already: nothing is given back to it here.
     budget_ = nullptr;
-    for (auto& chunk : chunks_) {
-        for (uint32_t i = 0; i < kChunkSize; ++i)
-            if (chunk[i].kind == kString && chunk[i].s) freeString(&chunk[i]);
+    // Only cells handed out can own a string.
+    for (int32_t n = 0; n < fresh_; ++n) {
+        Value* v = cellAt(static_cast<uint32_t>(n));
+        if (v->kind == kString && v->s) freeString(v);
     }
 }
 
@@ -37,13 +38,10 @@ void ValuePool::chargeStorage(uint64_t bytes) {
 void ValuePool::grow(uint32_t chunk) {
     while (chunks_.size() <= chunk) {
         chargeStorage(kChunkSize * sizeof(Value));
-        auto block = std::make_unique<Value[]>(kChunkSize);
-        for (uint32_t i = 0; i < kChunkSize; ++i) {
-            block[i].kind = kFree;
-            block[i].cell = static_cast<uint32_t>(chunks_.size()) * kChunkSize + i;
-            block[i].s = nullptr;
-        }
-        chunks_.push_back(std::move(block));
+        // Left unset: a cell is set up when it is first handed out (tryAlloc), and
+        // nothing reads the cells above the ones handed out.  Clearing the whole chunk
+        // up front cost more than a short script's run.
+        chunks_.push_back(std::make_unique_for_overwrite<Value[]>(kChunkSize));
     }
 }
 
@@ -66,7 +64,7 @@ void ValuePool::build(int32_t capacity) {
     }
     if (frontier > freeCap_) chargeStorage(static_cast<uint64_t>(frontier - freeCap_) * sizeof(Value*));
     freeCap_ = std::max(frontier, 0);
-    freeStack_ = std::make_unique<Value*[]>(static_cast<size_t>(freeCap_) + 1);
+    freeStack_ = std::make_unique_for_overwrite<Value*[]>(static_cast<size_t>(freeCap_) + 1);
     freeTop_ = 0;
     dropped_.clear();
     capacity_ = capacity;
@@ -82,7 +80,7 @@ void ValuePool::build(int32_t capacity) {
 void ValuePool::growFreeStack() {
     int32_t cap = std::max<int32_t>(4096, freeCap_ > INT32_MAX / 2 ? INT32_MAX : freeCap_ * 2);
     chargeStorage(static_cast<uint64_t>(cap - freeCap_) * sizeof(Value*));
-    auto bigger = std::make_unique<Value*[]>(static_cast<size_t>(cap) + 1);
+    auto bigger = std::make_unique_for_overwrite<Value*[]>(static_cast<size_t>(cap) + 1);
     for (intptr_t i = 0; i < freeTop_; ++i) bigger[i] = freeStack_[i];
     freeStack_ = std::move(bigger);
     freeCap_ = cap;
@@ -90,9 +88,9 @@ void ValuePool::growFreeStack() {
 
 int32_t ValuePool::touchedCells() const {
     int32_t count = 0;
-    for (const auto& chunk : chunks_)
-        for (uint32_t i = 0; i < kChunkSize; ++i)
-            if (chunk[i].kind != kFree) ++count;
+    for (int32_t n = 0; n < fresh_; ++n)
+        if (chunks_[static_cast<uint32_t>(n) >> kChunkBits][static_cast<uint32_t>(n) & (kChunkSize - 1)].kind != kFree)
+            ++count;
     return count;
 }
 

@@ -93,7 +93,12 @@ public:
         if (fresh_ < capacity_) {
             // The free stack only ever holds cells handed out before: keep it as large.
             if (fresh_ >= freeCap_) growFreeStack();
-            return cellAt(static_cast<uint32_t>(fresh_++));
+            const auto n = static_cast<uint32_t>(fresh_++);
+            Value* v = cellAt(n);
+            v->kind = kFree;
+            v->cell = n;
+            v->s = nullptr;
+            return v;
         }
         return nullptr;
     }
@@ -123,8 +128,11 @@ public:
     }
     // Number of cells whose kind is not -1.
     int32_t touchedCells() const;
-    // Cell by number (for tests and diagnostics); the cell must exist.
-    Value* cell(uint32_t number) { return cellAt(number); }
+    // Cell by number (for tests and diagnostics); cells never handed out read as free.
+    const Value* cell(uint32_t number) {
+        static constexpr Value kNeverUsed{kFree, 0, {0}};
+        return static_cast<int64_t>(number) < fresh_ ? cellAt(number) : &kNeverUsed;
+    }
 
     // Frees a String cell's bytes (the cell stays a String with no data).
     void freeString(Value* v);

@@ -160,5 +160,62 @@ TEST(MovieDecoder, ACutMovieEndsEarly) {
         EXPECT_EQ(d.numbers[i], static_cast<int>(i));
 }
 
+// A decoder that opened other movies before (it keeps their resampler and scaler)
+// gives what a new decoder gives: the same pictures, the same sound to the sample.
+TEST(MovieDecoder, OpeningAnotherMovieGivesWhatANewDecoderGives) {
+    struct Step {
+        const char* name;
+        int64_t first;
+    };
+    MovieDecoder decoder;
+    for (const Step step : {Step{"numbered.mpg", 30}, Step{"numbered.avi", 0},
+                            Step{"numbered.mpg", 0}, Step{"numbered.mpg", 50}}) {
+        std::string error;
+        ASSERT_TRUE(decoder.openFile(testMovie(step.name).string(), error)) << error;
+        decoder.setOutputSize(32, 24);
+        decoder.setRange(step.first, -1);
+        const Decoded got = decodeAll(decoder);
+        auto fresh = openMovie(step.name);
+        fresh->setRange(step.first, -1);
+        const Decoded want = decodeAll(*fresh);
+        EXPECT_EQ(got.numbers, want.numbers) << step.name << " from " << step.first;
+        ASSERT_EQ(got.sound.size(), want.sound.size()) << step.name << " from " << step.first;
+        for (size_t i = 0; i < got.sound.size(); ++i) {
+            EXPECT_EQ(got.sound[i].timeUs, want.sound[i].timeUs) << step.name << " chunk " << i;
+            EXPECT_EQ(got.sound[i].samples, want.sound[i].samples) << step.name << " chunk " << i;
+        }
+    }
+}
+
+// A named container is read as that format; a name FFmpeg does not know opens nothing;
+// video larger than the limits is not decoded (the sound still plays).
+TEST(MovieDecoder, LimitsNameTheContainerAndBoundThePicture) {
+    const auto avi = fileBytes(testMovie("numbered.avi"));
+    const auto mpg = fileBytes(testMovie("numbered.mpg"));
+    struct Case {
+        const std::vector<uint8_t>* bytes;
+        const char* format;
+        int maxWidth;
+        bool opens, hasVideo;
+    } cases[] = {
+        {&avi, "avi", 8192, true, true},         {&mpg, "mpeg", 8192, true, true},
+        {&mpg, "no-such-format", 8192, false, false}, {&avi, "", 63, false, false},
+        {&mpg, "", 63, true, false},              {&mpg, "mpeg", 64, true, true},
+    };
+    for (const Case& c : cases) {
+        movie::DecoderLimits limits;
+        limits.format = c.format;
+        limits.maxWidth = c.maxWidth;
+        MovieDecoder decoder(limits);
+        std::string error;
+        const bool opened = decoder.openMemory(*c.bytes, error);
+        EXPECT_EQ(opened, c.opens) << c.format << " " << c.maxWidth << ": " << error;
+        EXPECT_EQ(decoder.info().hasVideo, c.hasVideo) << c.format << " " << c.maxWidth;
+        if (!opened) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 } // namespace
 } // namespace zelk::test

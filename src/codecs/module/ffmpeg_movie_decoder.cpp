@@ -13,6 +13,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace zelk::movie {
 namespace {
@@ -120,6 +122,12 @@ struct DecoderState {
         return static_cast<DecoderState*>(opaque)->interrupted.load(std::memory_order_relaxed) ? 1 : 0;
     }
 
+    // Pictures larger than the limits are refused by the decoders themselves (a stream
+    // may announce a small size and change it later): none of their memory is made.
+    int64_t maxPixels() const {
+        return int64_t(std::max(limits.maxWidth, 1)) * std::max(limits.maxHeight, 1);
+    }
+
     AVCodecContext* openCodec(int index) {
         AVStream* st = fmt->streams[index];
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -127,6 +135,7 @@ struct DecoderState {
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
         if (!ctx) return nullptr;
         ctx->thread_count = limits.threads;
+        ctx->max_pixels = maxPixels();
         if (avcodec_parameters_to_context(ctx, st->codecpar) < 0 ||
             avcodec_open2(ctx, codec, nullptr) < 0) {
             avcodec_free_context(&ctx);
@@ -147,10 +156,11 @@ struct DecoderState {
         fmt->interrupt_callback.callback = interruptCallback;
         fmt->interrupt_callback.opaque = this;
         if (limits.probeBytes > 0) {
-            // Small probes: little is read and decoded to learn the streams.
+            // Small probes: little is read and decoded to learn the streams (the fuzz
+            // targets' setting: a few packets).
             fmt->probesize = std::max<int64_t>(limits.probeBytes, 32);
             fmt->max_analyze_duration = AV_TIME_BASE / 2;
-            fmt->max_probe_packets = 16;
+            fmt->max_probe_packets = 4;
         }
         if (!url) {
             auto* buffer = static_cast<uint8_t*>(av_malloc(4096));
@@ -165,12 +175,25 @@ struct DecoderState {
             fmt->pb = avio;
             fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
         }
-        int r = avformat_open_input(&fmt, url ? url : "", nullptr, nullptr);
+        const AVInputFormat* format = nullptr;
+        if (!limits.format.empty()) {
+            format = av_find_input_format(limits.format.c_str());
+            if (!format) {
+                error = "unknown container format " + limits.format;
+                return false;
+            }
+        }
+        int r = avformat_open_input(&fmt, url ? url : "", format, nullptr);
         if (r < 0) {
             error = errorText(r);
             return false; // avformat_open_input freed the context
         }
-        r = avformat_find_stream_info(fmt, nullptr);
+        // The decoders that look into the streams get the same bound on picture size.
+        std::vector<AVDictionary*> streamOptions(fmt->nb_streams, nullptr);
+        for (AVDictionary*& options : streamOptions)
+            av_dict_set_int(&options, "max_pixels", maxPixels(), 0);
+        r = avformat_find_stream_info(fmt, streamOptions.empty() ? nullptr : streamOptions.data());
+        for (AVDictionary*& options : streamOptions) av_dict_free(&options);
         if (r < 0) {
             error = errorText(r);
             return false;
@@ -233,7 +256,10 @@ struct DecoderState {
     void flushDecoders() {
         if (video) avcodec_flush_buffers(video);
         if (audio) avcodec_flush_buffers(audio);
-        swr_free(&swr); // made again from the next decoded sound
+        // The resampler's buffered sound belongs to the old position: start it afresh.
+        // swr_init on the same settings keeps its filter bank, which is the costly part
+        // to build.
+        if (swr && swr_init(swr) < 0) swr_free(&swr);
         readEnded = videoDone = audioDone = false;
         sawPicture = false;
     }
@@ -328,7 +354,8 @@ struct DecoderState {
         if (swr && swrFormat == frame->format && swrRate == rate &&
             av_channel_layout_compare(&swrLayout, &frame->ch_layout) == 0)
             return true;
-        swr_free(&swr);
+        // A resampler made before (for an earlier position or movie) is set up again
+        // rather than made anew: when the rates stay the same it keeps its filter bank.
         av_channel_layout_uninit(&swrLayout);
         if (av_channel_layout_copy(&swrLayout, &frame->ch_layout) < 0) return false;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -447,6 +474,7 @@ class FfmpegMovieDecoder final : public codecs::MovieBackend {
     bool videoFinished() const override;
     bool audioFinished() const override;
     void interrupt() override;
+    void close() override;
 
   private:
     std::unique_ptr<DecoderState> impl_ = std::make_unique<DecoderState>();
@@ -460,11 +488,22 @@ FfmpegMovieDecoder::FfmpegMovieDecoder(const DecoderLimits& limits) {
     av_log_set_level(AV_LOG_QUIET);
 }
 
+void FfmpegMovieDecoder::close() {
+    auto fresh = std::make_unique<DecoderState>();
+    fresh->limits = impl_->limits;
+    fresh->swr = std::exchange(impl_->swr, nullptr);
+    fresh->sws = std::exchange(impl_->sws, nullptr); // reused when the sizes match
+    impl_ = std::move(fresh);
+    info_ = {};
+}
+
 bool FfmpegMovieDecoder::openFile(const std::string& path, std::string& error) {
+    close();
     return impl_->open(path.c_str(), error, info_);
 }
 
 bool FfmpegMovieDecoder::openMemory(std::span<const uint8_t> bytes, std::string& error) {
+    close();
     impl_->memory = {bytes.data(), static_cast<int64_t>(bytes.size()), 0};
     return impl_->open(nullptr, error, info_);
 }
