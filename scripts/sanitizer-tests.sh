@@ -47,13 +47,19 @@ address)
     # Leaks are looked for at every exit; the order of static initialisation across
     # files is checked as well.  UndefinedBehaviorSanitizer ends the process at its
     # first report (the tree is built with -fno-sanitize-recover=undefined).
-    ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan" \
-    LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
-        ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$exclude" || {
-            check_reports
-            exit 1
-        }
+    asan="check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+    export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+    status=0
+    ASAN_OPTIONS="detect_leaks=1:$asan" \
+        ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$exclude|^sdl\." || status=1
+    # The windowed runs (Xvfb) without the leak check: SDL unloads libdbus at its end,
+    # and blocks that libdbus keeps for its bus connection (see lsan.supp) are then
+    # reported from an unknown module, which no suppression can name.  Every other
+    # error of the sanitizers still counts.
+    ASAN_OPTIONS="detect_leaks=0:$asan" \
+        ctest --test-dir "$build" --output-on-failure -j"$jobs" -R '^sdl\.' || status=1
+    [ $status -eq 0 ] || { check_reports; exit 1; }
     check_reports
     ;;
 thread)
@@ -70,7 +76,7 @@ thread)
         ${ZELK_CMAKE_ARGS:-}
     ninja -C "$build" -j"$jobs" test_sound test_movie test_sdl
     # Of the windowed tests, those whose zelk plays sound or a movie.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan:suppressions=$root/scripts/sanitizers/tsan.supp" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:log_path=$reports/tsan:suppressions=$root/scripts/sanitizers/tsan.supp" \
         ctest --test-dir "$build" --output-on-failure -j"$jobs" \
             -R '^(sound\.|movie\.|sdl\.ZelkSoundWindow\.)' || {
             check_reports
