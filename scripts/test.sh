@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the dependencies, builds everything with warnings as errors, runs every test
-# (unit, end-to-end, the pixel operations' scalar, SSE2 and fastest forms) and a short
-# run of each fuzz target.
+# (unit, end-to-end, the pixel operations' scalar, SSE2 and fastest forms), the tests
+# again under the sanitizers, and a short run of each fuzz target.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -17,12 +17,18 @@ ZELK_SIMD=sse2 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|pi
 # The Debian package of that build: lintian, installed, its zelk on its demo.
 ./scripts/check-package.sh build
 
-# Fuzz targets, built with clang and the address and undefined-behaviour sanitizers.
+# Fuzz targets and the tests, built with clang and the address and undefined-behaviour
+# sanitizers: the tests run once more there (scripts/sanitizer-tests.sh lists what it
+# leaves out and why), then each fuzz target for a minute.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZELK_FUZZ=ON -DZELK_TESTS=OFF -DZELK_BENCH=OFF -DZELK_WERROR=ON \
+    -DZELK_FUZZ=ON -DZELK_TESTS=ON -DZELK_BENCH=OFF -DZELK_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 ninja -C build-fuzz -j"$jobs"
+./scripts/sanitizer-tests.sh address build-fuzz
 ./scripts/run-fuzzers.sh build-fuzz/fuzz
+# The tests of the threaded parts (sound streaming, movie decoding, windowed sound) under
+# ThreadSanitizer, in a tree of their own.
+./scripts/sanitizer-tests.sh thread build-tsan
 # Two minutes of game time of the demo and of the soak game: on the plain build, no
 # growth of the resident size after the first minute; on the sanitizer build, no leak
 # (LeakSanitizer at the end) and no error of the sanitizers (its allocator holds on to

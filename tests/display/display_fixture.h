@@ -59,8 +59,9 @@ class RecordingDisplay final : public platform::Display {
 // A test runtime with frames, sprites and the display subsystem over a recording
 // display; the window procedure is the one the platform would call.
 struct DisplayRig {
-    TestRuntime t;
+    // Before the runtime: the runtime's display subsystem still calls it when it ends.
     RecordingDisplay display;
+    TestRuntime t;
     Runtime& rt = t.rt;
 
     DisplayRig() {

@@ -93,8 +93,8 @@ TEST_F(ScreenModeTest, FailedFullScreenReportsAndStaysInAWindow) {
 
 TEST(ScreenModeDepth, WindowModeIsRefusedOnA256ColourDesktop) {
     // The desktop depth is measured when the subsystem is attached.
+    RecordingDisplay display;  // outlives the runtime, which calls it when it ends
     TestRuntime t;
-    RecordingDisplay display;
     display.depth = 8;
     t.rt.platform.display = &display;
     gfx::attachGfx(t.rt);

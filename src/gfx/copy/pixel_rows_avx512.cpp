@@ -42,6 +42,13 @@ ZELK_AVX512 inline __m512i div255(__m512i x) {
 ZELK_AVX512 inline __m512i broadcastAlpha(__m512i lanes) {
     return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(lanes, 0xFF), 0xFF);
 }
+// v with the alpha byte (the top byte of each pixel) of d.  A byte blend, not
+// _mm512_ternarylogic_epi32(alphaMask, d, v, 0xCA) under a pixel mask: clang 14 folds
+// that pair into one masked vpternlogd whose operands it reorders wrongly (the result
+// kept d's colour), which the tests of the fast forms caught in a clang build.
+ZELK_AVX512 inline __m512i keepAlphaOf(__m512i d, __m512i v) {
+    return _mm512_mask_blend_epi8(0x8888888888888888u, v, d);
+}
 // The pixels whose colour (without alpha) differs from key.
 ZELK_AVX512 inline __mmask16 colourIsNot(__m512i v, uint32_t key) {
     return _mm512_cmpneq_epi32_mask(_mm512_and_si512(v, _mm512_set1_epi32(0x00FFFFFF)),
@@ -89,12 +96,10 @@ ZELK_AVX512 inline __m512i fadeAlphaGroup(__m512i u, __m512i d, int32_t weight) 
         _mm512_mullo_epi16(uLo, aLo), _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
     const __m512i hi = div255(_mm512_add_epi16(
         _mm512_mullo_epi16(uHi, aHi), _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
-    // Colour from the blend, alpha byte from d: alphaMask ? d : blend.
-    const __m512i mixed = _mm512_ternarylogic_epi32(
-        _mm512_set1_epi32(static_cast<int>(0xFF000000u)), d, _mm512_packus_epi16(lo, hi), 0xCA);
     const __m512i scaled = _mm512_packus_epi16(aLo, aHi); // the scaled alpha in every byte
     const __mmask16 draw = colourIsNot(u, 0x0000FF) & _mm512_test_epi32_mask(scaled, scaled);
-    return _mm512_mask_mov_epi32(d, draw, mixed);
+    // The blend where drawn, then d's alpha byte everywhere.
+    return keepAlphaOf(d, _mm512_mask_mov_epi32(d, draw, _mm512_packus_epi16(lo, hi)));
 }
 
 ZELK_AVX512 inline __m512i blendKeepGroup(__m512i c, __m512i d) {
@@ -107,10 +112,9 @@ ZELK_AVX512 inline __m512i blendKeepGroup(__m512i c, __m512i d) {
         _mm512_mullo_epi16(cLo, aLo), _mm512_mullo_epi16(dLo, _mm512_sub_epi16(full, aLo))));
     const __m512i hi = div255(_mm512_add_epi16(
         _mm512_mullo_epi16(cHi, aHi), _mm512_mullo_epi16(dHi, _mm512_sub_epi16(full, aHi))));
-    // alphaMask ? d : blend, and d where the source alpha is 0.
-    const __m512i mixed =
-        _mm512_ternarylogic_epi32(alphaMask, d, _mm512_packus_epi16(lo, hi), 0xCA);
-    return _mm512_mask_mov_epi32(d, _mm512_test_epi32_mask(c, alphaMask), mixed);
+    // The blend, d where the source alpha is 0, and d's alpha byte everywhere.
+    return keepAlphaOf(
+        d, _mm512_mask_mov_epi32(d, _mm512_test_epi32_mask(c, alphaMask), _mm512_packus_epi16(lo, hi)));
 }
 
 } // namespace

@@ -265,8 +265,10 @@ TEST_F(MaskFade, FastFormsMatchOnWholeFramesOfOddSizes) {
     for (auto f : {gfx::rows::RowForm::Sse2, gfx::rows::RowForm::Avx2, gfx::rows::RowForm::Avx512})
         if (f <= gfx::rows::bestRowForm()) forms.push_back(f);
     for (bool mmx : {false, true})
-        for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 3}, {33, 9}, {70, 4}})
+        for (auto size : {std::pair{1, 1}, {3, 2}, {7, 5}, {17, 3}, {33, 9}, {70, 4}})
             for (int32_t shiftX : {0, 3}) {
+                // Plain names, not a structured binding: the lambda below uses them.
+                const int32_t w = size.first, h = size.second;
                 setMmx(mmx);
                 Frame& a = frame(newFrame(w + 3, h));
                 Frame& m = frame(newFrame(w + 3, h, 8));
