@@ -47,7 +47,9 @@ address)
     # Leaks are looked for at every exit; the order of static initialisation across
     # files is checked as well.  UndefinedBehaviorSanitizer ends the process at its
     # first report (the tree is built with -fno-sanitize-recover=undefined).
-    asan="check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+    # A 16 MiB quarantine, as the fuzz runs have: far more than any test frees between
+    # a block's end and a wrong use of it, and much less page-fault time.
+    asan="quarantine_size_mb=16:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
     export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
     status=0

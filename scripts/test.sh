@@ -19,13 +19,14 @@ ZELK_SIMD=sse2 ctest --test-dir build --output-on-failure -j"$jobs" -R '^(gfx|pi
 
 # Fuzz targets and the tests, built with clang and the address and undefined-behaviour
 # sanitizers: the tests run once more there (scripts/sanitizer-tests.sh lists what it
-# leaves out and why), then each fuzz target for a minute.
+# leaves out and why), then each fuzz target for 30 s (deep runs happen outside CI:
+# scripts/fuzz-deep.sh).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELK_FUZZ=ON -DZELK_TESTS=ON -DZELK_BENCH=OFF -DZELK_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 ninja -C build-fuzz -j"$jobs"
 ./scripts/sanitizer-tests.sh address build-fuzz
-./scripts/run-fuzzers.sh build-fuzz/fuzz
+FUZZ_SECONDS=30 ./scripts/run-fuzzers.sh build-fuzz/fuzz
 # The tests of the threaded parts (sound streaming, movie decoding, windowed sound) under
 # ThreadSanitizer, in a tree of their own.
 ./scripts/sanitizer-tests.sh thread build-tsan
